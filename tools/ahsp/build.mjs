@@ -1,0 +1,134 @@
+// Builds ui/legacy/ahsp-db.js and docs/ahsp-data.md from data/ahsp/.
+// Run with `make ahsp-db`; the generated files are committed.
+import { readFileSync, writeFileSync } from 'node:fs';
+import { fileURLToPath } from 'node:url';
+import { readCsvObjects } from './csv.mjs';
+import { tableLines, findHeaders, looseCode, parseTable, tableSpan } from './appendix.mjs';
+import { ComponentRegistry, NOTE_OJ, NOTE_DAY } from './components.mjs';
+import { DIVISIONS, DIV_CK, DIV_LS, LUMP_SUMS, divisionOf } from './divisions.mjs';
+import { readSupplements } from './supplements.mjs';
+import { writeReport } from './report.mjs';
+import { serializeDb } from './serialize.mjs';
+
+export const DB_VERSION = 'SDA-SE47-2026-r3';
+export const SOURCE = { APPENDIX: 0, HEIGHT: 1, REUSE: 2, CK: 3, LUMP: 4 };
+
+const root = new URL('../../', import.meta.url);
+const read = (p) => readFileSync(new URL(p, root), 'utf8');
+
+/** Contents rows with unique codes: a repeated code gets "-2", "-3" … in print order. */
+export function uniqueIndex(rows, log) {
+  const seen = new Map();
+  const out = [];
+  for (const r of rows) {
+    if (!r.code) { log.skipped.push({ code: `(baris ${r.no})`, n: r.description, why: 'baris daftar isi tanpa kode' }); continue; }
+    const k = (seen.get(r.code) || 0) + 1;
+    seen.set(r.code, k);
+    const code = k === 1 ? r.code : `${r.code}-${k}`;
+    if (k > 1) log.renamed.push({ from: r.code, to: code, n: r.description });
+    out.push({ ...r, code, printed: r.code, occurrence: k });
+  }
+  return out;
+}
+
+/** Pairs the n-th listed analysis of a code with the n-th printed table of it. */
+function pairTables(index, lines, headers) {
+  const byKey = new Map();
+  headers.forEach((h, i) => {
+    if (!byKey.has(h.key)) byKey.set(h.key, []);
+    byKey.get(h.key).push(i);
+  });
+  return index.map((r) => {
+    const list = byKey.get(looseCode(r.printed)) || [];
+    const h = list[r.occurrence - 1];
+    return h === undefined ? null : { page: lines[headers[h].line].p, ...parseTable(tableSpan(lines, headers, h)) };
+  });
+}
+
+function unitOf(r, log) {
+  if (r.unit && r.unit !== '-') return r.unit;
+  const m = /(?:^|\s)1\s*(m3|m2|m'|m|kg|buah|unit|titik|ls|lokasi|sampel)\b/i.exec(r.description);
+  const u = m ? m[1].toLowerCase() : '-';
+  log.units.push({ code: r.code, from: r.unit || '(kosong)', to: u });
+  return u;
+}
+
+function appendixAnalyses(reg, log) {
+  const pages = read('data/ahsp/sda_pages.jsonl').trim().split('\n').map(JSON.parse);
+  const index = uniqueIndex(readCsvObjects(read('data/ahsp/sda_lampiran_iv_index.csv')), log);
+  const lines = tableLines(pages);
+  const headers = findHeaders(lines, new Set(index.map((r) => looseCode(r.printed))));
+  const tables = pairTables(index, lines, headers);
+  reg.learnHourly(tables.flatMap((t) => (t ? t.rows : [])));
+  const out = [];
+  index.forEach((r, i) => {
+    const t = tables[i];
+    const d = divisionOf(r.printed);
+    const kind = r.height_band_row === '1' ? SOURCE.HEIGHT : r.formwork_reuse_row === '1' ? SOURCE.REUSE : SOURCE.APPENDIX;
+    const base = { code: r.code, n: r.description, d, kind, w: r.status === 'Normatif' ? 1 : 2 };
+    if (d < 0) { log.skipped.push({ ...base, why: `divisi ${r.division || '?'} tidak ada dalam daftar divisi` }); return; }
+    if (!t || !t.rows.length) { log.unread.push({ ...base, why: t ? 'tabel tanpa baris komponen yang terbaca' : 'tabel tidak ditemukan di teks lampiran' }); return; }
+    const comps = [];
+    const notes = new Set();
+    const faults = [];
+    for (const row of t.rows) {
+      const c = reg.use(row);
+      if (c.error) { faults.push(c.error); continue; }
+      c.notes.forEach((n) => notes.add(n));
+      if (row.ambiguous) log.ambiguous.push({ code: r.code, comp: c.code, raw: row.raw, value: row.coef });
+      if (row.note) log.codeFixes.push({ code: r.code, note: row.note });
+      comps.push(c);
+    }
+    t.problems.forEach((s) => log.lines.push({ code: r.code, page: t.page, s }));
+    if (!comps.length) { log.unread.push({ ...base, why: faults.join('; ') || 'tidak ada komponen' }); return; }
+    const full = !faults.length && !t.problems.length;
+    if (!full) log.partial.push({ ...base, why: [...faults, ...t.problems.map((s) => `baris tak terbaca: ${s}`)].join(' | ') });
+    out.push({ ...base, s: unitOf(r, log), nt: [NOTE_OJ, NOTE_DAY].filter((n) => notes.has(n)).join(' '), comps, full });
+  });
+  log.headers = headers.length;
+  log.indexRows = index.length;
+  return out;
+}
+
+function supplementAnalyses(reg, log) {
+  const { analyses, rejected } = readSupplements(readCsvObjects(read('data/ahsp/ck_supplements.csv')));
+  log.ckRejected = rejected;
+  return analyses.map((a) => {
+    const comps = a.comps.map((c) => {
+      const code = c.t === 'A' ? c.code : reg.place(c.code, c.item, c.unit, c.t);
+      const rec = reg.byCode.get(code);
+      rec.used++;
+      rec.names.set(c.item, (rec.names.get(c.item) || 0) + 1);
+      const display = c.t === 'A' && c.name.toLowerCase() !== rec.n.toLowerCase() ? c.name : undefined;
+      return { code, coef: c.coef, name: display };
+    });
+    return { code: `CK.${a.code}`, n: a.n, s: a.s, d: DIV_CK, kind: SOURCE.CK, w: 1, nt: `Pelengkap dari AHSP Bidang Cipta Karya, kode asal ${a.code}.`, comps, full: true };
+  });
+}
+
+function lumpSums(reg) {
+  return LUMP_SUMS.map(([code, n, comp]) => {
+    reg.byCode.set(comp, { k: comp, n, s: 'ls', t: 'B', names: new Map(), used: 1 });
+    return { code, n, s: 'ls', d: DIV_LS, kind: SOURCE.LUMP, w: 2, nt: 'Harga lump sum diisi sendiri di Harga dasar.', comps: [{ code: comp, coef: 1 }], full: true };
+  });
+}
+
+export function build() {
+  const log = { skipped: [], renamed: [], unread: [], partial: [], lines: [], ambiguous: [], codeFixes: [], units: [], ckRejected: [] };
+  const reg = new ComponentRegistry();
+  const analyses = [...appendixAnalyses(reg, log), ...supplementAnalyses(reg, log), ...lumpSums(reg)];
+  const h = reg.list();
+  const pos = new Map(h.map((c, i) => [c[0], i]));
+  const a = analyses.map((x) => [x.code, x.n, x.s, x.d, x.nt, x.comps.map((c) => (c.name ? [pos.get(c.code), c.coef, c.name] : [pos.get(c.code), c.coef])), 0, x.w, x.kind]);
+  return { db: { v: DB_VERSION, h, d: DIVISIONS, a }, analyses, log, rules: reg.rules };
+}
+
+function main() {
+  const { db, analyses, log, rules } = build();
+  writeFileSync(new URL('ui/legacy/ahsp-db.js', root), serializeDb(db));
+  writeFileSync(new URL('docs/ahsp-data.md', root), writeReport(db, analyses, log, rules));
+  const full = analyses.filter((x) => x.full).length;
+  console.log(`${db.a.length} analyses (${full} fully read), ${db.h.length} components, ${log.unread.length} listed analyses without readable components`);
+}
+
+if (process.argv[1] === fileURLToPath(import.meta.url)) main();
