@@ -250,7 +250,9 @@ export class Syncer {
     this.cancelTimer();
     const write = this.chain.then(() => this.write());
     this.chain = write.catch(() => {});
-    return write;
+    // A promise of its own: the chain's catch must not mark this outcome as
+    // handled, so an unobserved failure still surfaces as unhandled.
+    return write.then(() => undefined);
   }
 
   // ---- internals ----
@@ -272,7 +274,7 @@ export class Syncer {
     // purpose, so it reaches the page's log of unhandled rejections.
     this.timer = this.clock.setTimeout(() => {
       this.timer = null;
-      this.flush();
+      return this.flush();
     }, this.delay);
   }
 
