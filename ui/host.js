@@ -207,7 +207,7 @@ export function createDesktopPlatform(win) {
     for (const handler of closeHandlers) {
       try { await handler(); } catch { /* a failed flush must not keep the window open */ }
     }
-    post('closeDone', { ok: true });
+    post('closeDone', { ok: true, close: true });
   };
 
   function post(op, args) {
@@ -232,7 +232,9 @@ export function createDesktopPlatform(win) {
     pickSave: (options) => request('pickSave', options),
     message: (message) => request('alert', { message: String(message) }).then(() => undefined),
     confirm: (message) => request('confirm', { message: String(message) }).then((ok) => ok === true),
-    openExternal: (url) => request('openExternal', { url }).then(() => undefined),
+    openExternal: (url) => request('openExternal', { url }).then((opened) => {
+      if (opened === false) throw new Error('Alamat tidak bisa dibuka: ' + url);
+    }),
     setTitle: (title) => { post('setTitle', { title }); },
     setTheme: (theme) => { post('setTheme', { theme }); },
     onCloseRequested: (handler) => { closeHandlers.push(handler); },

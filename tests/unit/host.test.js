@@ -306,7 +306,18 @@ describe('desktop platform channel', () => {
     releaseFlush();
     await closing;
     assert.deepEqual(order, ['flush', 'failing']);
-    assert.deepEqual(posted, [{ id: 0, op: 'closeDone', ok: true }]);
+    assert.deepEqual(posted, [{ id: 0, op: 'closeDone', ok: true, close: true }]);
+  });
+
+  test('openExternal fails when the window refuses the address', async () => {
+    const { win, posted } = fakeWindow();
+    const platform = createDesktopPlatform(win);
+    const refused = platform.openExternal('https://a.id/');
+    const opened = platform.openExternal('https://b.id/');
+    win.__ambarlisNative.resolve(posted[0].id, false);
+    win.__ambarlisNative.resolve(posted[1].id, true);
+    await assert.rejects(refused, { message: 'Alamat tidak bisa dibuka: https://a.id/' });
+    assert.equal(await opened, undefined);
   });
 
   test('a missing channel rejects instead of hanging', async () => {
