@@ -72,6 +72,7 @@ function appendixAnalyses(reg, log) {
     const notes = new Set();
     const faults = [];
     for (const row of t.rows) {
+      if (!(row.coef > 0)) { faults.push(`koefisien ${row.raw} pada ${row.code || row.name}`); continue; }
       const c = reg.use(row);
       if (c.error) { faults.push(c.error); continue; }
       c.notes.forEach((n) => notes.add(n));

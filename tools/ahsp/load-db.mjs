@@ -8,5 +8,6 @@ export const DB_PATH = new URL('../../ui/legacy/ahsp-db.js', import.meta.url);
 export function loadDb(path = DB_PATH) {
   const ctx = {};
   vm.runInNewContext(readFileSync(path, 'utf8'), ctx, { filename: 'ahsp-db.js' });
-  return ctx.DB;
+  // Copied into this realm so that its arrays are ordinary arrays here.
+  return structuredClone(ctx.DB);
 }

@@ -11,10 +11,15 @@ export const isNumberToken = (t) => NUMERIC.test(t) && /\d/.test(t);
  * such readings are flagged so the quality report can list them.
  */
 export function parseCoef(token) {
-  let t = token.replace(/,$/, '');
+  const r = readCoef(token.replace(/,$/, ''));
+  return r && Number.isFinite(r.value) ? r : null;
+}
+
+function readCoef(t) {
   if (!isNumberToken(t)) return null;
   if (t.includes(',')) {
     t = t.replace(/\.(?=\d{3}(\D|$))/g, '').replace(',', '.');
+    if (!/^\d+(\.\d+)?$/.test(t)) return null;
     if ((t.match(/\./g) || []).length > 1) return null;
     return { value: Number(t), ambiguous: false };
   }
