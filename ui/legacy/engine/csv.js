@@ -2,12 +2,12 @@
 // rule, quoting and header detection. Page-free, so node tests read the same code the page runs.
 
 /** Text of a file's bytes: UTF-16LE/BE when the matching byte-order mark starts it, else UTF-8. */
-export function decodeText(bytes) {
+export function decodeText(bytes, { fatal = false } = {}) {
   const b = bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes);
   let enc = 'utf-8';
   if (b[0] === 0xff && b[1] === 0xfe) enc = 'utf-16le';
   else if (b[0] === 0xfe && b[1] === 0xff) enc = 'utf-16be';
-  const text = new TextDecoder(enc).decode(b);
+  const text = new TextDecoder(enc, { fatal }).decode(b);
   return text.charCodeAt(0) === 0xfeff ? text.slice(1) : text;
 }
 
