@@ -5,7 +5,11 @@ import { S, db, save, cleanPrice } from './state.js';
 import { ROUND } from './round.js';
 import { num, rpNum, fq } from './num.js';
 import { IKK } from './data/ikk.js';
+import { normUnit } from './match.js';
+import { normWord } from './search.js';
 import { ACU } from './data/acu.js';
+
+export { normUnit };
 
 /** Functions run before the map is rebuilt (the safety-cost price refreshes itself there). */
 export const priceHooks = { beforeBuild: [] };
@@ -40,14 +44,8 @@ export function typ(k) {
   return 'B';
 }
 
-/** Unit key for comparing units: lower case, ³/² as digits, "unit", quotes, blanks, "/" and "." removed. */
-export function normUnit(u) {
-  return String(u ?? '').toLowerCase().replace(/³/g, '3').replace(/²/g, '2').replace(/unit/g, '')
-    .replace(/['’`´\s/.]/g, '');
-}
-
-/** Name key for searching and duplicate checks: lower case, blanks, "-", ".", "/" removed. */
-export const normKey = (s) => String(s ?? '').toLowerCase().replace(/[\s\-./]/g, '');
+/** Name key for searching and duplicate checks (the analysis search's word normalisation). */
+export const normKey = normWord;
 
 // ---------------------------------------------------------------------------------------------
 // User components
