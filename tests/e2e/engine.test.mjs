@@ -1,0 +1,65 @@
+// The engine page in serve mode: a typed price is saved as the working copy within a second
+// and is still there after a reload.
+import test from 'node:test';
+import assert from 'node:assert/strict';
+import { existsSync } from 'node:fs';
+import { startServe, ambarlisBin } from './support/serve.mjs';
+import { launchBrowser } from './support/browser.mjs';
+
+const missing = !existsSync(ambarlisBin) && `program not built (${ambarlisBin}); run make build`;
+
+const stored = (page, code) => page.evaluate((k) => {
+  const w = JSON.parse(localStorage.getItem('rab-sda-v1') || 'null');
+  return w && w.hsd.find((e) => e.k === k);
+}, code);
+
+test('a typed base price survives a reload', { skip: missing }, async (t) => {
+  const app = await startServe();
+  t.after(() => app.stop());
+  const { page, close } = await launchBrowser();
+  t.after(close);
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(String(e)));
+
+  await page.goto(app.authUrl);
+  await page.goto(`${app.origin}/legacy/index.html`);
+  await page.click('button[data-tab="hsd"]');
+  const field = page.locator('tr[data-k="L.02"] input[data-f="h"]');
+  await field.fill('');
+  await field.pressSequentially('1905005');
+  assert.equal(await field.inputValue(), '1.905.005', 'the field groups while typing');
+  await field.press('Tab');
+
+  await page.waitForFunction(() => (JSON.parse(localStorage.getItem('rab-sda-v1') || '{"hsd":[]}').hsd
+    .find((e) => e.k === 'L.02') || {}).h === 1905005, null, { timeout: 1500 });
+  assert.match(await page.locator('#status').textContent(), /^✓ Tersimpan \d\d:\d\d$/);
+
+  await page.reload();
+  await page.click('button[data-tab="hsd"]');
+  assert.equal(await page.locator('tr[data-k="L.02"] input[data-f="h"]').inputValue(), '1.905.005');
+  assert.deepEqual(await stored(page, 'L.02'), { k: 'L.02', n: 'Tukang', s: 'OH', h: 1905005 });
+  assert.deepEqual(errors, []);
+});
+
+test('a negative price is refused and a project title is shown as text', { skip: missing }, async (t) => {
+  const app = await startServe();
+  t.after(() => app.stop());
+  const { page, close } = await launchBrowser();
+  t.after(close);
+  await page.goto(app.authUrl);
+  await page.goto(`${app.origin}/legacy/index.html`);
+
+  const title = '<b data-v="x">Bendung</b>';
+  await page.fill('input[data-set="proyek"]', title);
+  await page.press('input[data-set="proyek"]', 'Tab');
+  await page.click('button[data-tab="hsd"]');
+  const field = page.locator('tr[data-k="L.01"] input[data-f="h"]');
+  await field.fill('-5');
+  await field.press('Tab');
+  assert.equal(await page.locator('.toast').last().textContent(), 'Angka negatif tidak diterima.');
+  await page.click('button[data-tab="set"]');
+  assert.equal(await page.locator('input[data-set="proyek"]').inputValue(), title);
+  assert.equal(await page.locator('b[data-v]').count(), 0);
+  await page.waitForTimeout(700);
+  assert.equal((await stored(page, 'L.01')).h, 5);
+});
