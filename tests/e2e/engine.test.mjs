@@ -13,16 +13,21 @@ const stored = (page, code) => page.evaluate((k) => {
   return w && w.hsd.find((e) => e.k === k);
 }, code);
 
-test('a typed base price survives a reload', { skip: missing }, async (t) => {
+/** Serve mode plus a browser on the engine page, both stopped after the test. */
+async function openEngine(t) {
   const app = await startServe();
   t.after(() => app.stop());
   const { page, close } = await launchBrowser();
   t.after(close);
   const errors = [];
   page.on('pageerror', (e) => errors.push(String(e)));
-
   await page.goto(app.authUrl);
   await page.goto(`${app.origin}/legacy/index.html`);
+  return { page, errors };
+}
+
+test('a typed base price survives a reload', { skip: missing }, async (t) => {
+  const { page, errors } = await openEngine(t);
   await page.click('button[data-tab="hsd"]');
   const field = page.locator('tr[data-k="L.02"] input[data-f="h"]');
   await field.fill('');
@@ -42,12 +47,7 @@ test('a typed base price survives a reload', { skip: missing }, async (t) => {
 });
 
 test('a negative price is refused and a project title is shown as text', { skip: missing }, async (t) => {
-  const app = await startServe();
-  t.after(() => app.stop());
-  const { page, close } = await launchBrowser();
-  t.after(close);
-  await page.goto(app.authUrl);
-  await page.goto(`${app.origin}/legacy/index.html`);
+  const { page, errors } = await openEngine(t);
 
   const title = '<b data-v="x">Bendung</b>';
   await page.fill('input[data-set="proyek"]', title);
@@ -62,4 +62,5 @@ test('a negative price is refused and a project title is shown as text', { skip:
   assert.equal(await page.locator('b[data-v]').count(), 0);
   await page.waitForTimeout(700);
   assert.equal((await stored(page, 'L.01')).h, 5);
+  assert.deepEqual(errors, []);
 });
