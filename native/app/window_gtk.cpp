@@ -82,7 +82,8 @@ void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationR
 
 std::string start_uri(const TestHooks& hooks) {
   std::string origin = app_origin;
-  return origin + (hooks.page ? test_page_path : std::string("/") + config::window_page);
+  if (hooks.page) return origin + std::string(test_prefix) + hooks.page->filename().string();
+  return origin + "/" + config::window_page;
 }
 
 }  // namespace
@@ -95,7 +96,9 @@ int run_window(Dispatcher& dispatcher, const WindowOptions& options) {
 
   TestHooks hooks = test_hooks_from_environment();
   WebKitWebContext* context = make_context(options.data_dir);
-  SchemeTransport transport(dispatcher, hooks.page);
+  SchemeTransport transport(dispatcher, hooks.page
+                                            ? std::optional(hooks.page->parent_path())
+                                            : std::nullopt);
   transport.attach(context);
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
@@ -112,6 +115,8 @@ int run_window(Dispatcher& dispatcher, const WindowOptions& options) {
   install_test_hooks(hooks, content, close);
   attach_page_dialogs(view, window);
   guard_navigation(view, window);
+  // window.close() from the page asks like the window's close button does.
+  g_signal_connect_swapped(view, "close", G_CALLBACK(gtk_window_close), window);
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), nullptr);
   g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer channel) {
     static_cast<PlatformChannel*>(channel)->detach();

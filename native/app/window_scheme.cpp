@@ -85,6 +85,14 @@ bool is_app_host(WebKitURISchemeRequest* request) {
   return ok;
 }
 
+// A plain file name inside the test folder: no separators, no leading dot.
+bool is_plain_name(std::string_view name) {
+  if (name.empty() || name.front() == '.') return false;
+  for (char c : name)
+    if (!g_ascii_isalnum(c) && c != '.' && c != '_' && c != '-') return false;
+  return true;
+}
+
 std::optional<std::string> read_whole_file(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
@@ -100,8 +108,8 @@ struct SchemeTransport::Job {
 };
 
 SchemeTransport::SchemeTransport(Dispatcher& dispatcher,
-                                 std::optional<std::filesystem::path> test_page)
-    : dispatcher_(dispatcher), test_page_(std::move(test_page)) {
+                                 std::optional<std::filesystem::path> test_dir)
+    : dispatcher_(dispatcher), test_dir_(std::move(test_dir)) {
   GError* error = nullptr;
   pool_ = g_thread_pool_new(&SchemeTransport::run_job, this, worker_threads, FALSE, &error);
   if (!pool_) {
@@ -156,10 +164,11 @@ void SchemeTransport::on_request(WebKitURISchemeRequest* request, gpointer self_
 }
 
 void SchemeTransport::serve_asset(WebKitURISchemeRequest* request, const std::string& path) {
-  if (test_page_ && path == test_page_path) {
-    auto page = read_whole_file(*test_page_);
-    if (page) {
-      finish_request(request, {200, "text/html; charset=utf-8", std::move(*page)}, false);
+  if (test_dir_ && path.starts_with(test_prefix)) {
+    std::string name = path.substr(test_prefix.size());
+    auto file = is_plain_name(name) ? read_whole_file(*test_dir_ / name) : std::nullopt;
+    if (file) {
+      finish_request(request, {200, content_type_for(name), std::move(*file)}, false);
       return;
     }
   }

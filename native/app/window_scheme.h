@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <webkit2/webkit2.h>
 
@@ -19,12 +20,13 @@ namespace ambarlis {
 
 inline constexpr const char* app_scheme = "app";
 inline constexpr const char* app_origin = "app://localhost";
-// Served only when a test page was configured (see window_test.h).
-inline constexpr const char* test_page_path = "/__test/page.html";
+// Files of the test page's folder, served only when a test page was configured
+// (see window_test.h).
+inline constexpr std::string_view test_prefix = "/__test/";
 
 class SchemeTransport {
  public:
-  SchemeTransport(Dispatcher& dispatcher, std::optional<std::filesystem::path> test_page);
+  SchemeTransport(Dispatcher& dispatcher, std::optional<std::filesystem::path> test_dir);
   ~SchemeTransport();
   SchemeTransport(const SchemeTransport&) = delete;
   SchemeTransport& operator=(const SchemeTransport&) = delete;
@@ -48,7 +50,7 @@ class SchemeTransport {
   void start_invoke(WebKitURISchemeRequest* request, const std::string& command);
 
   Dispatcher& dispatcher_;
-  std::optional<std::filesystem::path> test_page_;
+  std::optional<std::filesystem::path> test_dir_;
   GThreadPool* pool_ = nullptr;
 };
 

@@ -1,8 +1,8 @@
 // Hooks for the window test and benchmark, honoured only when AMBARLIS_TEST=1.
 //
-//   AMBARLIS_TEST_PAGE=<file>  the window starts on that HTML file, served at
-//                              app://localhost/__test/page.html (so it shares the
-//                              app origin) instead of index.html.
+//   AMBARLIS_TEST_PAGE=<file>  the window starts on that HTML file instead of
+//                              index.html; the files of its folder are served at
+//                              app://localhost/__test/<name>, on the app origin.
 //   AMBARLIS_TEST_PAINT=1      after the first page's load and the next painted
 //                              frame, print "AMBARLIS_PAINTED <unix ms>" on stdout
 //                              and close the window without asking the page.
