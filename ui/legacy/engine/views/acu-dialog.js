@@ -1,14 +1,12 @@
 // Dialog "Harga acuan (IKK 100)": every reference row with its override field.
-import { S } from '../state.js';
 import { acuTable, setAcu, resetAcu, locK } from '../prices.js';
 import { fmtRp, rp, fq } from '../num.js';
-import { db } from '../state.js';
+import { S } from '../state.js';
 import { esc, modal, toast, formatPriceInput } from './ui.js';
 
 function body() {
-  const names = new Map(db().h.map((r) => [r[0], r[1]]));
   const rows = acuTable().map((r) => `<tr data-i="${r.i}"><td>${esc(r.desc)}${r.est ? ' <span class="tag">perkiraan</span>' : ''}</td>
-    <td>${esc(r.unit)}</td><td><input type="text" class="rp-in${S.acu[r.i] ? ' changed' : ''}" value="${esc(fmtRp(r.price))}" title="${esc(names.get(r.desc) || '')}"></td>
+    <td>${esc(r.unit)}</td><td><input type="text" class="rp-in${S.acu[r.i] ? ' changed' : ''}" value="${esc(fmtRp(r.price))}"></td>
     <td class="num">${esc(rp(r.at))}</td><td class="num">${r.n}</td></tr>`).join('');
   return `<p class="muted">Harga pada IKK 100 (Kota Surabaya). Faktor lokasi saat ini ${fq(locK())}. Baris bertanda "perkiraan" adalah perkiraan harga pasar, bukan angka resmi; baris lain dari contoh harga pada Lampiran IV SE 47/2026.</p>
     <table class="list"><thead><tr><th>Uraian</th><th>Satuan</th><th>Harga acuan</th><th>Di lokasi</th><th>Dipakai</th></tr></thead><tbody>${rows}</tbody></table>`;

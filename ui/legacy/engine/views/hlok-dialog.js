@@ -1,8 +1,7 @@
 // Dialog "Harga satuan dasar bahan di lokasi pekerjaan": quarry price plus loading and haulage.
 import { S } from '../state.js';
-import { hsdOf, typ } from '../prices.js';
+import { hsdOf, typ, needs } from '../prices.js';
 import { haulCandidates, haulInitial, haulInputs, haulResult, applyHaul, removeHaul, incompleteText } from '../haul.js';
-import { needs } from '../prices.js';
 import { num, rp, fq, fmtIn } from '../num.js';
 import { esc, modal, toast } from './ui.js';
 
