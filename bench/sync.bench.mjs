@@ -8,7 +8,7 @@ import { startServe, ambarlisBin } from '../tests/e2e/support/serve.mjs';
 import { launchBrowser } from '../tests/e2e/support/browser.mjs';
 
 const WRITES = 100;
-const SPACING_MS = 8;
+const SPACING_MS = 9;
 const ROUNDS = 5;
 
 // Runs in the page: one burst, returning the put count and the latency from
@@ -32,6 +32,7 @@ async function burst({ writes, spacing }) {
   syncer.start();
   const done = new Promise((resolve) => { syncer.onState = (s) => { if (s !== 'busy') resolve(s); }; });
   const state = { rab: [] };
+  let firstWrite = 0;
   let lastWrite = 0;
   for (let i = 0; i < writes; i++) {
     state.rab.push({ k: `R${i}`, v: i * 1.5, n: 'Galian tanah biasa sedalam 1 m' });
@@ -39,7 +40,9 @@ async function burst({ writes, spacing }) {
     localStorage.setItem('rab-sda-v1', text);
     syncer.lsChanged('rab-sda-v1', text);
     lastWrite = performance.now();
-    await new Promise((r) => setTimeout(r, spacing));
+    if (i === 0) firstWrite = lastWrite;
+    // Paced against the start, so timer lateness does not stretch the burst.
+    await new Promise((r) => setTimeout(r, Math.max(0, firstWrite + (i + 1) * spacing - performance.now())));
   }
   const outcome = await done;
   syncer.stop();
@@ -47,7 +50,7 @@ async function burst({ writes, spacing }) {
   const t0 = performance.now();
   await host.put([{ ns: 'legacy.ls', key: 'rab-sda-v1', value: JSON.stringify(state) }]);
   const direct = performance.now() - t0;
-  return { outcome, puts, latency: committedAt - lastWrite, direct, span: lastWrite };
+  return { outcome, puts, latency: committedAt - lastWrite, direct, span: lastWrite - firstWrite };
 }
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
@@ -70,7 +73,8 @@ async function main() {
     if (failed) throw new Error(`a burst ended in state ${failed.outcome}`);
     const latency = median(runs.map((r) => r.latency));
     const direct = median(runs.map((r) => r.direct));
-    console.log(`sync burst ${WRITES} writes ${SPACING_MS} ms apart: ${Math.max(...runs.map((r) => r.puts))} project_put per burst (max of ${ROUNDS})`);
+    const span = Math.max(...runs.map((r) => r.span));
+    console.log(`sync burst ${WRITES} writes within ${span.toFixed(0)} ms: ${Math.max(...runs.map((r) => r.puts))} project_put per burst (max of ${ROUNDS})`);
     console.log(`sync last write -> committed: ${latency.toFixed(0)} ms (median of ${ROUNDS}; goal 400 ms quiet time + one transaction)`);
     console.log(`sync latency beyond quiet time: ${((latency - 400) / direct).toFixed(2)} x one direct project_put (${direct.toFixed(1)} ms)`);
   } finally {
