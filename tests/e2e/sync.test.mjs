@@ -82,8 +82,20 @@ async function lockFile(path) {
   };
 }
 
+const id = (e) => `${e.ns}\0${e.key}`;
+
 function sortEntries(list) {
-  return [...list].sort((a, b) => (a.ns + '\0' + a.key < b.ns + '\0' + b.key ? -1 : 1));
+  return [...list].sort((a, b) => (id(a) < id(b) ? -1 : 1));
+}
+
+// The project with some entries changed; an entry without a value is dropped.
+function edited(base, changes) {
+  const all = new Map(base.map((e) => [id(e), e]));
+  for (const e of changes) {
+    if (e.value === undefined) all.delete(id(e));
+    else all.set(id(e), e);
+  }
+  return sortEntries([...all.values()]);
 }
 
 describe('project data sync against serve mode', { skip: missing }, () => {
@@ -159,12 +171,9 @@ describe('project data sync against serve mode', { skip: missing }, () => {
       return { state, error: syncer.error };
     });
     assert.deepEqual(result, { state: 'ok', error: null });
-    assert.deepEqual(await fileEntries(), sortEntries([
+    assert.deepEqual(await fileEntries(), edited(PROJECT, [
       { ns: 'legacy.ls', key: 'rab-sda-v1', value: '{"proyek":"Bendung Kali Bawang","v":2}' },
-      { ns: 'legacy.ls', key: 'rab-sda-p-1', value: 'catatan' },
-      { ns: 'legacy.idb.ver', key: '1', value: '{"id":1,"pid":"p1","n":"Versi awal"}' },
       { ns: 'legacy.idb.ver', key: '2', value: '{"id":2,"pid":"p1","n":"Versi kedua"}' },
-      { ns: 'legacy.idb.foto', key: '"foto-1"', value: '"data:image/png;base64,iVBORw0KGgo="' },
       { ns: 'kon', key: 'd', value: '{"k":[1]}' },
     ]));
   });
@@ -207,11 +216,10 @@ describe('project data sync against serve mode', { skip: missing }, () => {
       return { state, error: syncer.error, lastOk: syncer.lastOk > 0 };
     });
     assert.deepEqual(recovered, { state: 'ok', error: null, lastOk: true });
-    assert.deepEqual(await fileEntries(), sortEntries([
+    // The clear dropped rab-sda-p-1 from the page; the rewrite drops it from the file.
+    assert.deepEqual(await fileEntries(), edited(PROJECT, [
       { ns: 'legacy.ls', key: 'rab-sda-v1', value: '{"v":"setelah kosong"}' },
-      { ns: 'legacy.idb.ver', key: '1', value: '{"id":1,"pid":"p1","n":"Versi awal"}' },
-      { ns: 'legacy.idb.foto', key: '"foto-1"', value: '"data:image/png;base64,iVBORw0KGgo="' },
-      { ns: 'kon', key: 'd', value: '{"k":[]}' },
+      { ns: 'legacy.ls', key: 'rab-sda-p-1' },
       { ns: 'docs', key: 'f', value: '{"a":2}' },
     ]));
   });
