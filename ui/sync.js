@@ -56,29 +56,29 @@ function transactionDone(tx) {
 }
 
 /** Opens one of the IDB databases at version 1, creating its store the way the engine does. */
-export function openIdb(idb, spec) {
+export function openIdb(idb, mirror) {
   return new Promise((resolve, reject) => {
-    const request = idb.open(spec.db, IDB_VERSION);
+    const request = idb.open(mirror.db, IDB_VERSION);
     request.onupgradeneeded = () => {
       const db = request.result;
-      if (db.objectStoreNames.contains(spec.store)) return;
-      const store = spec.keyPath
-        ? db.createObjectStore(spec.store, { keyPath: spec.keyPath })
-        : db.createObjectStore(spec.store);
-      if (spec.index) store.createIndex(spec.index.name, spec.index.keyPath);
+      if (db.objectStoreNames.contains(mirror.store)) return;
+      const store = mirror.keyPath
+        ? db.createObjectStore(mirror.store, { keyPath: mirror.keyPath })
+        : db.createObjectStore(mirror.store);
+      if (mirror.index) store.createIndex(mirror.index.name, mirror.index.keyPath);
     };
     request.onsuccess = () => resolve(request.result);
     request.onerror = () => reject(request.error);
   });
 }
 
-async function withStore(idb, spec, mode, work) {
-  const db = await openIdb(idb, spec);
+async function withStore(idb, mirror, mode, work) {
+  const db = await openIdb(idb, mirror);
   try {
-    const tx = db.transaction(spec.store, mode);
+    const tx = db.transaction(mirror.store, mode);
     const done = transactionDone(tx);
     try {
-      work(tx.objectStore(spec.store));
+      work(tx.objectStore(mirror.store));
     } catch (err) {
       done.catch(() => {});
       try { tx.abort(); } catch { /* already finished */ }
@@ -91,10 +91,10 @@ async function withStore(idb, spec, mode, work) {
 }
 
 /** Every record of a store as [key JSON, value JSON], read in one transaction. */
-async function readStore(idb, spec) {
+async function readStore(idb, mirror) {
   let keys;
   let values;
-  await withStore(idb, spec, 'readonly', (store) => {
+  await withStore(idb, mirror, 'readonly', (store) => {
     const keyRequest = store.getAllKeys();
     const valueRequest = store.getAll();
     keyRequest.onsuccess = () => { keys = keyRequest.result; };
@@ -103,11 +103,11 @@ async function readStore(idb, spec) {
   return keys.map((key, i) => [JSON.stringify(key), JSON.stringify(values[i])]);
 }
 
-function writeStore(idb, spec, records) {
-  return withStore(idb, spec, 'readwrite', (store) => {
+function writeStore(idb, mirror, records) {
+  return withStore(idb, mirror, 'readwrite', (store) => {
     store.clear();
     for (const { key, value } of records) {
-      if (spec.keyPath) store.put(value);
+      if (mirror.keyPath) store.put(value);
       else store.put(value, key);
     }
   });
@@ -135,16 +135,16 @@ function checkKey(idb, key, what) {
 // fails hydrate without leaving a half-written project behind.
 function planHydrate(entries, idb) {
   const ls = entries.filter((e) => e.ns === NS_LS && LS_PROJECT.test(e.key));
-  const stores = IDB.map((spec) => {
-    const records = entries.filter((e) => e.ns === spec.ns).map((e) => {
-      const where = `"${spec.ns}" kunci ${e.key}`;
-      const key = parseJson(e.key, `kunci ${where}`);
-      const value = parseJson(e.value, `nilai ${where}`);
-      const effectiveKey = spec.keyPath ? (value !== null && typeof value === 'object' ? value[spec.keyPath] : undefined) : key;
-      checkKey(idb, effectiveKey, spec.keyPath ? `${spec.keyPath} pada nilai ${where}` : `kunci ${where}`);
+  const stores = IDB.map((mirror) => {
+    const records = entries.filter((e) => e.ns === mirror.ns).map((e) => {
+      const where = `kunci ${e.key} di "${mirror.ns}"`;
+      const key = parseJson(e.key, where);
+      const value = parseJson(e.value, `nilai untuk ${where}`);
+      const effectiveKey = mirror.keyPath ? (value !== null && typeof value === 'object' ? value[mirror.keyPath] : undefined) : key;
+      checkKey(idb, effectiveKey, mirror.keyPath ? `${mirror.keyPath} pada nilai untuk ${where}` : where);
       return { key, value };
     });
-    return { spec, records };
+    return { mirror, records };
   });
   return { ls, stores };
 }
@@ -152,10 +152,10 @@ function planHydrate(entries, idb) {
 async function applyHydrate(plan, storage, idb) {
   for (const key of projectKeys(storage)) storage.removeItem(key);
   for (const { key, value } of plan.ls) storage.setItem(key, value);
-  for (const { spec, records } of plan.stores) await writeStore(idb, spec, records);
+  for (const { mirror, records } of plan.stores) await writeStore(idb, mirror, records);
 }
 
-const EMPTY_PLAN = { ls: [], stores: IDB.map((spec) => ({ spec, records: [] })) };
+const EMPTY_PLAN = { ls: [], stores: IDB.map((mirror) => ({ mirror, records: [] })) };
 
 /**
  * Fills the web view's storage from a list of entries ([] wipes the project).
@@ -229,15 +229,15 @@ export class Syncer {
   }
 
   idbChanged(db, store, key, value) {
-    const spec = idbFor(db, store);
-    if (!this.enabled || !spec || key === undefined) return;
-    this.add(spec.ns, JSON.stringify(key), value === null || value === undefined ? null : JSON.stringify(value));
+    const mirror = idbFor(db, store);
+    if (!this.enabled || !mirror || key === undefined) return;
+    this.add(mirror.ns, JSON.stringify(key), value === null || value === undefined ? null : JSON.stringify(value));
   }
 
   idbCleared(db, store) {
-    const spec = idbFor(db, store);
-    if (!this.enabled || !spec) return;
-    this.markResync(spec.ns);
+    const mirror = idbFor(db, store);
+    if (!this.enabled || !mirror) return;
+    this.markResync(mirror.ns);
   }
 
   queue(ns, key, value) {

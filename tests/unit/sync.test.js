@@ -333,10 +333,10 @@ describe('hydrate', () => {
   });
 
   const badData = [
-    ['a value that is not JSON', { ns: VER.ns, key: '1', value: '{id:1' }, /nilai "legacy\.idb\.ver" kunci 1 bukan JSON/],
-    ['a key that is not JSON', { ns: FOTO.ns, key: 'foto', value: '"x"' }, /kunci "legacy\.idb\.foto" kunci foto bukan JSON/],
-    ['a version record without its id', { ns: VER.ns, key: '1', value: '{"pid":"p"}' }, /id pada nilai/],
-    ['a key that cannot be a record key', { ns: FOTO.ns, key: 'true', value: '"x"' }, /tidak bisa dipakai sebagai kunci/],
+    ['a value that is not JSON', { ns: VER.ns, key: '1', value: '{id:1' }, /nilai untuk kunci 1 di "legacy\.idb\.ver" bukan JSON/],
+    ['a key that is not JSON', { ns: FOTO.ns, key: 'foto', value: '"x"' }, /: kunci foto di "legacy\.idb\.foto" bukan JSON/],
+    ['a version record without its id', { ns: VER.ns, key: '1', value: '{"pid":"p"}' }, /id pada nilai untuk kunci 1 di/],
+    ['a key that cannot be a record key', { ns: FOTO.ns, key: 'true', value: '"x"' }, /kunci true di "legacy\.idb\.foto" tidak bisa dipakai sebagai kunci/],
   ];
   for (const [name, entry, message] of badData) {
     test(`${name} fails hydrate and touches nothing`, async () => {
