@@ -96,12 +96,12 @@ export function createInvoker({ fetch: fetchImpl, base, keepalive = () => false 
   }
 
   /** A command with JSON arguments (or the JSON value null), plus optional encoded headers. */
-  function json(command, args = {}, headers = {}) {
+  async function json(command, args = {}, headers = {}) {
     const body = JSON.stringify(args);
     return send(command, {
       headers: { 'content-type': 'application/json', ...headers },
       body,
-      keepalive: keepalive() && body.length < KEEPALIVE_LIMIT,
+      keepalive: keepalive() && new TextEncoder().encode(body).byteLength < KEEPALIVE_LIMIT,
     });
   }
 

@@ -215,8 +215,10 @@ describe('native host raw bodies', () => {
     const { host, net } = nativeHost({ hiding: true });
     await host.put([{ ns: 'kon', key: 'd', value: 'x' }]);
     await host.put([{ ns: 'kon', key: 'd', value: 'x'.repeat(70000) }]);
+    // Under the limit in characters, over it in bytes.
+    await host.put([{ ns: 'kon', key: 'd', value: 'ü'.repeat(40000) }]);
     await host.writeFile('/t', new Uint8Array(1));
-    assert.deepEqual(net.requests.map((r) => !!r.keepalive), [true, false, false]);
+    assert.deepEqual(net.requests.map((r) => !!r.keepalive), [true, false, false, false]);
   });
 });
 
