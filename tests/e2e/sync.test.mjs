@@ -4,7 +4,7 @@
 import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, readFileSync, mkdtempSync, rmSync } from 'node:fs';
-import { spawn } from 'node:child_process';
+import { spawn, spawnSync } from 'node:child_process';
 import { createInterface } from 'node:readline';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -14,6 +14,9 @@ import { launchBrowser } from './support/browser.mjs';
 const CHROMIUM = process.env.CHROMIUM_BIN || '/usr/bin/chromium';
 const missing = !existsSync(ambarlisBin) ? `${ambarlisBin} is not built (make build)`
   : !existsSync(CHROMIUM) ? `${CHROMIUM} is not installed` : false;
+// The failed-write test locks the project file from a second SQLite connection.
+const noLocker = spawnSync('python3', ['-c', 'import sqlite3'], { stdio: 'ignore' }).status === 0
+  ? false : 'python3 with its sqlite3 module is needed to lock the project file';
 
 const PROJECT = [
   { ns: 'legacy.ls', key: 'rab-sda-v1', value: '{"proyek":"Bendung Kali Bawang"}' },
@@ -178,7 +181,7 @@ describe('project data sync against serve mode', { skip: missing }, () => {
     ]));
   });
 
-  test('a write the server fails is kept and goes out with the next change', async () => {
+  test('a write the server fails is kept and goes out with the next change', { skip: noLocker }, async () => {
     const info = await openProject(PROJECT);
     await page.evaluate(async () => {
       const { host, hydrate, Syncer } = window.__t;
