@@ -28,7 +28,7 @@ const UNREACHABLE = 'Program tidak bisa dihubungi. Mulai ulang aplikasi.';
 const KEEPALIVE_LIMIT = 60000;
 // Only these schemes may leave the program: anything else (file:, javascript:,
 // custom protocol handlers) could run code or programs on the user's machine.
-const EXTERNAL_SCHEMES = /^(https?|mailto):/i;
+const EXTERNAL_SCHEMES = /^(https?|mailto|tel):/i;
 
 /** Save-dialog filters for a suggested file name: [] when it has no plain extension. */
 export function filtersFor(name) {

@@ -238,7 +238,7 @@ describe('native host platform services', () => {
   });
 
   const urls = [
-    ['https://pu.go.id/', true], ['HTTP://x.id', true], ['mailto:ppk@example.id', true],
+    ['https://pu.go.id/', true], ['HTTP://x.id', true], ['mailto:ppk@example.id', true], ['tel:+62274123', true],
     ['javascript:alert(1)', false], ['file:///etc/passwd', false], ['ms-settings:', false], ['', false],
   ];
   for (const [url, allowed] of urls) {
