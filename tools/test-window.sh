@@ -17,7 +17,7 @@ if [ "${AMBARLIS_WINDOW_INNER:-}" != 1 ]; then
     echo "test-window: dilewati: xvfb-run tidak terpasang (paket Debian xvfb)"
     exit 0
   fi
-  for tool in import xwininfo xprop node; do
+  for tool in import xwininfo xprop node make; do
     if ! command -v "$tool" >/dev/null 2>&1; then
       echo "test-window: dilewati: $tool tidak terpasang"
       exit 0
@@ -266,6 +266,35 @@ for (let i = 0; i < 300; i++) {
 }
 await checkClose();
 EOF
+
+# --- the desktop integration that "make install" lays down ----------------
+inst="$work/inst"
+if make -s -C "$repo" install DESTDIR="$inst" PREFIX=/usr BUILD="$(dirname "$bin")" >"$work/install.txt" 2>&1; then
+  pass "make install lays out the program"
+  for file in bin/ambarlis share/applications/id.ambarlis.redidozoriair.desktop \
+              share/mime/packages/id.ambarlis.redidozoriair.xml \
+              share/icons/hicolor/32x32/apps/id.ambarlis.redidozoriair.png \
+              share/icons/hicolor/128x128/apps/id.ambarlis.redidozoriair.png \
+              share/icons/hicolor/256x256/apps/id.ambarlis.redidozoriair.png; do
+    [ -s "$inst/usr/$file" ]; check "installed: $file" $?
+  done
+  if command -v update-mime-database >/dev/null 2>&1 && command -v gio >/dev/null 2>&1; then
+    update-mime-database "$inst/usr/share/mime" 2>/dev/null
+    head -c 64 /dev/urandom > "$work/Nama Apa Saja.ambarlissda"
+    { printf 'SQLite format 3\000'; head -c 52 /dev/zero; printf 'AMBS'; head -c 60 /dev/zero; } > "$work/tanpa-akhiran"
+    { printf 'SQLite format 3\000'; head -c 52 /dev/zero; printf 'LAIN'; head -c 60 /dev/zero; } > "$work/basis-data-lain"
+    while read -r expected file; do
+      got="$(XDG_DATA_HOME="$inst/usr/share" gio info -a standard::content-type "$work/$file" | awk '/content-type/ {print $2}')"
+      [ "$got" = "$expected" ]; check "MIME type of $file is $expected" $? "$got"
+    done <<EOF2
+application/x-ambarlissda Nama Apa Saja.ambarlissda
+application/x-ambarlissda tanpa-akhiran
+application/vnd.sqlite3 basis-data-lain
+EOF2
+  fi
+else
+  fail "make install lays out the program" "$(tail -n 5 "$work/install.txt")"
+fi
 
 # --- one window start ------------------------------------------------------
 XDG_DATA_HOME="$work/share" XDG_CONFIG_HOME="$work/config" AMBARLIS_TEST=1 \
