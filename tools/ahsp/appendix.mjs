@@ -26,7 +26,8 @@ export function tableLines(pages) {
     t.split('\n').forEach((line, i) => {
       const s = line.trim();
       if (i === 0 && /^-?\s*\d+\s*-?$/.test(s)) return;
-      out.push({ p, s });
+      // "A.1. 03.2g.1": a blank the extraction put inside a printed header code.
+      out.push({ p, s: s.replace(/^(A\.\d\.)\s+(\d{2}\.)/, '$1$2') });
     });
   }
   return out;
@@ -100,10 +101,13 @@ export function parseRow(s) {
   return parseUncodedRow(tok);
 }
 
+/** A single star on a name marks material the printed note gives per use ("Kaso 5/7 cm *"). */
+export const hasStar = (text) => /(^|[^*])\*(?!\*)/.test(text);
+
 function rowOf(head, code, unit, num, raw, note = '') {
   const no = head.length && /^\*?\d+\.?\**\)?$/.test(head[0]) ? head.shift() : '';
   const name = head.filter((t) => !/^\*+\)?$/.test(t)).join(' ').trim();
-  return { no, name, code, unit, coef: num.value, ambiguous: num.ambiguous, raw, note };
+  return { no, name, code, unit, coef: num.value, ambiguous: num.ambiguous, raw, note, star: hasStar(head.join(' ')) };
 }
 
 /** A row printed without a component code: name, a known unit, coefficient. */
@@ -133,14 +137,19 @@ export function parseTable(lines) {
   let last = null;
   let need = 0;
   let started = false;
+  const addName = (row, text, before = false) => {
+    row.name = (before ? `${text} ${row.name}` : `${row.name} ${text}`).trim();
+    row.star = row.star || hasStar(text);
+  };
   const flush = () => {
-    if (pending.length && last) last.name = `${last.name} ${pending.join(' ')}`.trim();
+    if (pending.length && last) addName(last, pending.join(' '));
     pending = []; need = 0;
   };
+  let end = lines.length;
   for (let idx = 0; idx < lines.length; idx++) {
     const s = lines[idx].s;
     if (!started) { if (TABLE_START.test(s)) started = true; continue; }
-    if (TABLE_END.test(s)) break;
+    if (TABLE_END.test(s)) { end = idx; break; }
     const sec = SECTION.exec(s);
     if (sec) { flush(); section = sec[1].toUpperCase(); last = null; continue; }
     if (SUBTOTAL.test(s)) { flush(); last = null; continue; }
@@ -154,19 +163,20 @@ export function parseTable(lines) {
       }
       const prefix = pending;
       pending = [];
-      if (prefix.length) row.name = `${prefix.join(' ')} ${row.name}`.trim();
+      if (prefix.length) addName(row, prefix.join(' '), true);
       need = Math.max(prefix.length, row.name === '' ? 1 : 0);
       row.section = section;
       rows.push(row);
       last = row;
       continue;
     }
-    if (last && need > 0) { last.name = `${last.name} ${s}`.trim(); need--; continue; }
+    if (last && need > 0) { addName(last, s); need--; continue; }
     if (/\d,\d/.test(s) && /\b(OH|OJ|Jam|Hari|kg|m3|m2|m'|buah)\b/i.test(s)) problems.push(s);
     pending.push(s);
   }
-  if (pending.length && last) last.name = `${last.name} ${pending.join(' ')}`.trim();
-  return { rows, problems, started };
+  if (pending.length && last) addName(last, pending.join(' '));
+  // The printed notes under the totals: reuse coefficients of formwork live there.
+  return { rows, problems, started, tail: lines.slice(end + 1).map((l) => l.s) };
 }
 
 /** Lines of a table: from its header to the next header or the end of its

@@ -9,6 +9,8 @@ import { DIVISIONS, DIV_CK, DIV_LS, LUMP_SUMS, divisionOf } from './divisions.mj
 import { readSupplements } from './supplements.mjs';
 import { writeReport } from './report.mjs';
 import { serializeDb } from './serialize.mjs';
+import { findLabourTables, bandOf, bandLetter } from './height-variants.mjs';
+import { heightVariant, reuseVariant, printedBands } from './variants.mjs';
 
 export const DB_VERSION = 'SDA-SE47-2026-r3';
 export const SOURCE = { APPENDIX: 0, HEIGHT: 1, REUSE: 2, CK: 3, LUMP: 4 };
@@ -31,6 +33,32 @@ export function uniqueIndex(rows, log) {
   return out;
 }
 
+/**
+ * Height bands end in a letter a–j; where the contents numbers some bands of
+ * one group 2 … 9 among lettered ones (A.3.11.2b.1.a, .2 … .9, .j), the
+ * numbers are read as the band letters so that the group is coded one way.
+ */
+export function bandLetterCodes(rows, log) {
+  const groups = new Map();
+  for (const r of rows) {
+    const b = r.height_band_row === '1' ? bandOf(r.code) : null;
+    if (!b) continue;
+    if (!groups.has(b.group)) groups.set(b.group, []);
+    groups.get(b.group).push({ r, b });
+  }
+  for (const list of groups.values()) {
+    const lettered = list.some(({ r }) => /\.[a-j]$/.test(r.code));
+    if (!lettered) continue;
+    for (const { r, b } of list) {
+      if (/\.[a-j]$/.test(r.code)) continue;
+      const code = `${b.group}.${bandLetter(b.band)}`;
+      log.renamed.push({ from: r.code, to: code, n: r.description });
+      r.code = code;
+    }
+  }
+  return rows;
+}
+
 /** Pairs the n-th listed analysis of a code with the n-th printed table of it. */
 function pairTables(index, lines, headers) {
   const byKey = new Map();
@@ -39,7 +67,7 @@ function pairTables(index, lines, headers) {
     byKey.get(h.key).push(i);
   });
   return index.map((r) => {
-    const list = byKey.get(looseCode(r.printed)) || [];
+    const list = byKey.get(looseCode(r.printed)) || byKey.get(looseCode(r.code)) || [];
     const h = list[r.occurrence - 1];
     return h === undefined ? null : { page: lines[headers[h].line].p, ...parseTable(tableSpan(lines, headers, h)) };
   });
@@ -53,40 +81,72 @@ function unitOf(r, log) {
   return u;
 }
 
+/** One listed analysis read from its printed table: {analysis} or {why}. */
+function readListed(r, t, base, reg, log) {
+  if (!t || !t.rows.length) return { why: t ? 'tabel tanpa baris komponen yang terbaca' : 'tabel tidak ditemukan di teks lampiran' };
+  const comps = [];
+  const notes = new Set();
+  const faults = [];
+  for (const row of t.rows) {
+    if (!(row.coef > 0)) { faults.push(`koefisien ${row.raw} pada ${row.code || row.name}`); continue; }
+    const c = reg.use(row);
+    if (c.error) { faults.push(c.error); continue; }
+    c.notes.forEach((n) => notes.add(n));
+    if (row.ambiguous) log.ambiguous.push({ code: r.code, comp: c.code, raw: row.raw, value: row.coef });
+    if (row.note) log.codeFixes.push({ code: r.code, note: row.note });
+    if (c.conflict) faults.push(`kode tenaga kerja ${c.conflict} tidak cocok (koefisien tetap dipakai)`);
+    comps.push({ code: c.code, coef: c.coef, name: c.name, star: row.star });
+  }
+  t.problems.forEach((s) => log.lines.push({ code: r.code, page: t.page, s }));
+  if (!comps.length) return { why: faults.join('; ') || 'tidak ada komponen' };
+  const full = !faults.length && !t.problems.length;
+  if (!full) log.partial.push({ ...base, why: [...faults, ...t.problems.map((s) => `baris tak terbaca: ${s}`)].join(' | ') });
+  const nt = [NOTE_OJ, NOTE_DAY].filter((n) => notes.has(n)).join(' ');
+  return { analysis: { ...base, s: unitOf(r, log), nt, comps, full, page: t.page, tail: t.tail } };
+}
+
+/** A listed row without a printed table that the appendix lets us derive. */
+function deriveListed(r, ctx) {
+  if (r.height_band_row === '1') return { kind: SOURCE.HEIGHT, ...heightVariant(r, ctx) };
+  if (r.formwork_reuse_row === '1') return { kind: SOURCE.REUSE, ...reuseVariant(r, ctx) };
+  return { why: null };
+}
+
 function appendixAnalyses(reg, log) {
   const pages = read('data/ahsp/sda_pages.jsonl').trim().split('\n').map(JSON.parse);
-  const index = uniqueIndex(readCsvObjects(read('data/ahsp/sda_lampiran_iv_index.csv')), log);
+  const index = bandLetterCodes(uniqueIndex(readCsvObjects(read('data/ahsp/sda_lampiran_iv_index.csv')), log), log);
   const lines = tableLines(pages);
-  const headers = findHeaders(lines, new Set(index.map((r) => looseCode(r.printed))));
+  const headers = findHeaders(lines, new Set(index.flatMap((r) => [looseCode(r.printed), looseCode(r.code)])));
   const tables = pairTables(index, lines, headers);
   reg.learnHourly(tables.flatMap((t) => (t ? t.rows : [])));
-  const out = [];
-  index.forEach((r, i) => {
-    const t = tables[i];
+  const slots = index.map((r, i) => {
     const d = divisionOf(r.printed);
-    const kind = r.height_band_row === '1' ? SOURCE.HEIGHT : r.formwork_reuse_row === '1' ? SOURCE.REUSE : SOURCE.APPENDIX;
-    const base = { code: r.code, n: r.description, d, kind, w: r.status === 'Normatif' ? 1 : 2 };
-    if (d < 0) { log.skipped.push({ ...base, why: `divisi ${r.division || '?'} tidak ada dalam daftar divisi` }); return; }
-    if (!t || !t.rows.length) { log.unread.push({ ...base, why: t ? 'tabel tanpa baris komponen yang terbaca' : 'tabel tidak ditemukan di teks lampiran' }); return; }
-    const comps = [];
-    const notes = new Set();
-    const faults = [];
-    for (const row of t.rows) {
-      if (!(row.coef > 0)) { faults.push(`koefisien ${row.raw} pada ${row.code || row.name}`); continue; }
-      const c = reg.use(row);
-      if (c.error) { faults.push(c.error); continue; }
-      c.notes.forEach((n) => notes.add(n));
-      if (row.ambiguous) log.ambiguous.push({ code: r.code, comp: c.code, raw: row.raw, value: row.coef });
-      if (row.note) log.codeFixes.push({ code: r.code, note: row.note });
-      comps.push(c);
+    const base = { code: r.code, n: r.description, d, kind: SOURCE.APPENDIX, w: r.status === 'Normatif' ? 1 : 2 };
+    if (d < 0) { log.skipped.push({ ...base, why: `divisi ${r.division || '?'} tidak ada dalam daftar divisi` }); return null; }
+    return { r, base, ...readListed(r, tables[i], base, reg, log) };
+  }).filter(Boolean);
+  const ctx = {
+    read: new Map(slots.filter((x) => x.analysis).map((x) => [x.analysis.code, x.analysis])),
+    listed: new Map(index.map((r) => [r.code, r])),
+    labourTables: findLabourTables(lines),
+    bands: null,
+    classOf: (code) => reg.byCode.get(code)?.t,
+  };
+  ctx.bands = printedBands(ctx.read);
+  const out = [];
+  for (const x of slots) {
+    if (x.analysis) { out.push(x.analysis); continue; }
+    const v = deriveListed(x.r, ctx);
+    if (v.comps) {
+      out.push({ ...x.base, kind: v.kind, n: v.n, s: v.s, nt: v.nt, comps: v.comps, full: true, from: v.from });
+      (v.kind === SOURCE.HEIGHT ? log.height : log.reuse).push({ code: x.base.code, from: v.from, page: v.page });
+      if (v.disagree) log.disagree.push({ code: x.base.code, from: v.from, s: v.disagree });
+      continue;
     }
-    t.problems.forEach((s) => log.lines.push({ code: r.code, page: t.page, s }));
-    if (!comps.length) { log.unread.push({ ...base, why: faults.join('; ') || 'tidak ada komponen' }); return; }
-    const full = !faults.length && !t.problems.length;
-    if (!full) log.partial.push({ ...base, why: [...faults, ...t.problems.map((s) => `baris tak terbaca: ${s}`)].join(' | ') });
-    out.push({ ...base, s: unitOf(r, log), nt: [NOTE_OJ, NOTE_DAY].filter((n) => notes.has(n)).join(' '), comps, full });
-  });
+    log.unread.push({ ...x.base, why: v.why ? `${x.why}; ${v.why}` : x.why });
+  }
   log.headers = headers.length;
+  log.labourTables = ctx.labourTables.size;
   log.indexRows = index.length;
   return out;
 }
@@ -115,7 +175,7 @@ function lumpSums(reg) {
 }
 
 export function build() {
-  const log = { skipped: [], renamed: [], unread: [], partial: [], lines: [], ambiguous: [], codeFixes: [], units: [], ckRejected: [] };
+  const log = { height: [], reuse: [], disagree: [], skipped: [], renamed: [], unread: [], partial: [], lines: [], ambiguous: [], codeFixes: [], units: [], ckRejected: [] };
   const reg = new ComponentRegistry();
   const analyses = [...appendixAnalyses(reg, log), ...supplementAnalyses(reg, log), ...lumpSums(reg)];
   const h = reg.list();

@@ -91,7 +91,11 @@ export class ComponentRegistry {
     else if (unit !== 'OH') return { error: `satuan tenaga ${row.unit} tidak dikenal` };
     const name = row.name.replace(/\s+/g, ' ').trim();
     const display = name && name.toLowerCase() !== rec.n.toLowerCase() ? name : undefined;
-    return { code, coef, name: display, notes };
+    // A printed code that the row's own name contradicts ("Mandor L.01") is kept but reported.
+    const byName = row.code ? labourCode('', name) : null;
+    const out = { code, coef, name: display, notes };
+    if (byName && byName !== code) out.conflict = `${row.code} bernama "${name}"`;
+    return out;
   }
 
   xCode(row, unit) {

@@ -28,6 +28,9 @@ export function writeReport(db, analyses, log, rules) {
       ...KIND.map((k, i) => [`… source: ${k}`, perKind[i]]),
       ['Rows in the appendix contents list', log.indexRows + log.skipped.filter((s) => /tanpa kode/.test(s.why)).length],
       ['Printed analysis tables found in the page text', log.headers],
+      ['Labour tables of height bands found in the page text', log.labourTables],
+      ['Listed height-band analyses built from a printed band and its labour table', log.height.length],
+      ['Listed formwork-reuse analyses built from a printed table and its reuse note', log.reuse.length],
       ['Listed analyses left out: no readable components', log.unread.length],
       ['Components', `${db.h.length} (A ${perClass.A}, B ${perClass.B}, C ${perClass.C})`],
       ['Component entries in analyses', `${entries} (${named} with a display name)`],
@@ -38,19 +41,28 @@ export function writeReport(db, analyses, log, rules) {
   out.push('## Rules applied', '', table(['Rule', 'Times'], [
     ['labour in person-hours (OJ) divided by 7, note added', analyses.filter((a) => a.nt.includes('orang-jam')).length + ' analyses'],
     ['equipment per day multiplied by 7 where the same code is priced per hour, note added', analyses.filter((a) => a.nt.includes('1 hari = 7 jam')).length + ' analyses'],
-    ['repeated analysis code in the contents list: suffix "-2", "-3" in print order', log.renamed.length],
+    ['repeated analysis code in the contents list: suffix "-2", "-3" in print order', log.renamed.filter((x) => /-\d+$/.test(x.to)).length],
     ['unit "-" or empty in the contents list: unit read from "1 <unit>" in the description', log.units.length],
     ['thousands dot read in a coefficient ("1.009" = 1009)', log.ambiguous.length],
     ['code range or split code in a row', log.codeFixes.length],
     ...[...rules].map(([k, v]) => [k, v]),
     ['component printed without a code: numbered X code per distinct name and unit', db.h.filter((c) => /\.X\d/.test(c[0])).length + ' codes'],
-    ['height-difference / formwork-reuse source kind taken from the contents list flags', `${perKind[1]} / ${perKind[2]}`],
+    ['height-band row without a printed table: printed band of its group with the labour of its band from the labour table (source kind 1); haulage T.15.c named in the note, not added', log.height.length],
+    ['height-band code numbered 2 … 9 among lettered bands of one group: read as the band letter', log.renamed.filter((x) => /\.[a-j]$/.test(x.to)).length],
+    ['formwork-reuse row: printed analysis with the starred materials set to the note\'s coefficients for that use (source kind 2)', log.reuse.length],
+    ['printed height-band or reuse table: taken as printed (source kind 0)', analyses.filter((a) => a.kind === 0 && /beda tinggi|berulang/i.test(a.n)).length],
+    ['labour row whose name contradicts its printed code: kept as printed, analysis listed as read in part', log.partial.filter((x) => /tidak cocok/.test(x.why)).length],
   ]), '');
   const section = (title, intro, head, rows) => out.push(`## ${title}`, '', intro, '', rows.length ? table(head, rows) : 'None.', '');
-  section('Listed analyses without readable components', 'Not in the database: no coefficient is filled in by guess. Most are the height-band variants of A.3.11 printed only as labour tables, and tables whose header the text extraction garbled.',
+  section('Listed analyses without readable components', 'Not in the database: no coefficient is filled in by guess. Their tables are not in the page text (the contents lists them, the pages do not print them) or hold no row with a readable coefficient.',
     ['Code', 'Description', 'Why'], log.unread.map((x) => [x.code, x.n, x.why]));
   section('Analyses read in part', 'In the database with the rows that were read; the missing rows are named here. Check them against the printed appendix before use.',
     ['Code', 'Description', 'What was not read'], log.partial.map((x) => [x.code, x.n, x.why]));
+  section('Height-band analyses built from labour tables', 'Each is the printed analysis named in "Built from" with its labour replaced by the row of its band in the labour table on the page given; every other component is the printed one. The printed analysis must carry exactly the labour of its own band in the table, else the next printed band of the group is tried.',
+    ['Code', 'Built from', 'Labour table page'], log.height.map((x) => [x.code, x.from, x.page]));
+  section('Formwork-reuse analyses built from reuse notes', 'Each is the printed analysis named in "Built from" with the reused materials set to the coefficients the note under that table gives for the use; every other component is the printed one.',
+    ['Code', 'Built from', 'Page'], log.reuse.map((x) => [x.code, x.from, x.page]));
+  section('Printed disagreements', 'Built anyway from the printed values; check against the printed appendix.', ['Code', 'Built from', 'Disagreement'], log.disagree.map((x) => [x.code, x.from, x.s]));
   section('Lines that could not be parsed', 'Lines inside a table that hold numbers but no readable component row.',
     ['Analysis', 'Page', 'Line'], log.lines.map((x) => [x.code, x.page, x.s]));
   section('Coefficients read with a thousands dot', 'Ambiguous in print; read as thousands.', ['Analysis', 'Component', 'Printed', 'Read'], log.ambiguous.map((x) => [x.code, x.comp, x.raw, x.value]));
