@@ -141,9 +141,10 @@ export function parseTable(lines) {
     row.name = (before ? `${text} ${row.name}` : `${row.name} ${text}`).trim();
     row.star = row.star || hasStar(text);
   };
+  let pendingProblems = 0;
   const flush = () => {
     if (pending.length && last) addName(last, pending.join(' '));
-    pending = []; need = 0;
+    pending = []; need = 0; pendingProblems = 0;
   };
   let end = lines.length;
   for (let idx = 0; idx < lines.length; idx++) {
@@ -155,14 +156,22 @@ export function parseTable(lines) {
     if (SUBTOTAL.test(s)) { flush(); last = null; continue; }
     if (SKIP.test(s)) continue;
     if (/^[23]$/.test(s)) continue; // superscript of a unit, read with the row
-    const row = parseRow(s);
+    // "1 Batu" / "Andesite/Limestone, W  m3 1,250": a numbered name wrapped above a row printed without code.
+    const wraps = !parseRow(s) && !/^\d+\s/.test(s) && pending.length === 1 && /^\d+\s/.test(pending[0]);
+    const joinedRow = wraps ? parseRow(`${pending[0]} ${s}`) : null;
+    // The coefficient must be printed on the wrapped line itself, never a row number above it.
+    const joined = joinedRow && s.split(/\s+/).includes(joinedRow.raw) ? joinedRow : null;
+    const row = joined || parseRow(s);
+    if (joined) { problems.length -= pendingProblems; pending = []; pendingProblems = 0; }
     if (row) {
       if (row.unit.toLowerCase() === 'm') {
         const sup = [lines[idx - 1]?.s, lines[idx + 1]?.s].find((x) => /^[23]$/.test(x || ''));
         if (sup) row.unit = `m${sup}`;
       }
       const prefix = pending;
-      pending = [];
+      // Number-bearing lines taken as this row's name ("Molen/Beton Mixer 0,35 m3") were not lost rows.
+      problems.length -= pendingProblems;
+      pending = []; pendingProblems = 0;
       if (prefix.length) addName(row, prefix.join(' '), true);
       need = Math.max(prefix.length, row.name === '' ? 1 : 0);
       row.section = section;
@@ -171,7 +180,7 @@ export function parseTable(lines) {
       continue;
     }
     if (last && need > 0) { addName(last, s); need--; continue; }
-    if (/\d,\d/.test(s) && /\b(OH|OJ|Jam|Hari|kg|m3|m2|m'|buah)\b/i.test(s)) problems.push(s);
+    if (/\d,\d/.test(s) && /\b(OH|OJ|Jam|Hari|kg|m3|m2|m'|buah)\b/i.test(s)) { problems.push(s); pendingProblems++; }
     pending.push(s);
   }
   if (pending.length && last) addName(last, pending.join(' '));
