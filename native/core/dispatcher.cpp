@@ -208,7 +208,7 @@ const std::unordered_map<std::string, Command>& command_table() {
 
 }  // namespace
 
-Reply Reply::json(const nlohmann::json& value) { return {Kind::json, value.dump()}; }
+Reply Reply::json(const nlohmann::ordered_json& value) { return {Kind::json, value.dump()}; }
 Reply Reply::bytes(std::string data) { return {Kind::bytes, std::move(data)}; }
 Reply Reply::error(std::string message) { return {Kind::error, std::move(message)}; }
 

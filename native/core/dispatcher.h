@@ -40,7 +40,7 @@ struct Reply {
   // JSON text, raw bytes, or one Indonesian sentence for the user.
   std::string body;
 
-  static Reply json(const nlohmann::json& value);
+  static Reply json(const nlohmann::ordered_json& value);
   static Reply bytes(std::string data);
   static Reply error(std::string message);
 };

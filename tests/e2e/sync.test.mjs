@@ -262,13 +262,8 @@ describe('host in serve mode', { skip: missing }, () => {
     if (dir) rmSync(dir, { recursive: true, force: true });
   });
 
-  // Known fault outside the page: the HTTP library of serve mode percent-decodes
-  // header values before the core decodes them again, so a non-ASCII path
-  // arrives as raw bytes and is refused. Kept running so that the fix shows.
-  test('writeFile reaches a path with spaces and non-ASCII letters intact', {
-    todo: 'serve mode decodes x-path before the core does',
-  }, async () => {
-    const target = join(dir, 'Laporan Bendung – Sleman ü.csv');
+  test('writeFile reaches a path with spaces and non-ASCII letters intact', async () => {
+    const target = join(dir, 'Laporan Bendung – Sleman ü 10%25.csv');
     await page.evaluate(([path]) => window.__t.host.writeFile(path, new TextEncoder().encode('a;b\n')), [target]);
     assert.equal(readFileSync(target, 'utf8'), 'a;b\n');
   });
