@@ -2,11 +2,14 @@
 // and draws the current tab.
 import { env, hooks, startUp, offerRestore, save, normalise, flushPending, unsavedOnClose, statusText, statusTip, KEY, isDesktop } from './state.js';
 import { initDB, NOTICE_DELAY_MS, NOTICE_MS } from './db.js';
-import { TABS, tabLabel, neighbours } from './tabs.js';
+import { TABS, tabLabel } from './tabs.js';
 import { newestVersion } from './versions-read.js';
 import { esc, toast, confirmBox, promptBox, modal } from './views/ui.js';
 import { renderSet } from './views/set.js';
 import { renderHsd } from './views/hsd.js';
+import { footerHtml } from './views/footer.js';
+import { publishAgn } from './agn.js';
+import { openFind, installFindKey } from './agn-find.js';
 
 const VIEWS = { set: renderSet, hsd: renderHsd };
 const view = { tab: 'set' };
@@ -16,13 +19,6 @@ function drawNav() {
   nav.innerHTML = TABS.map(([id, label]) => `<button type="button" data-tab="${id}" class="${id === view.tab ? 'on' : ''}">${esc(label)}</button>`).join('');
 }
 
-function footer() {
-  const { prev, next } = neighbours(view.tab);
-  return `<div class="tab-foot">${prev ? `<button type="button" data-tab="${prev}">‹ ${esc(tabLabel(prev))}</button>` : ''}
-    <button type="button" data-top="1">↑ Ke atas</button>
-    ${next ? `<button type="button" data-tab="${next}">${esc(tabLabel(next))} ›</button>` : ''}</div>`;
-}
-
 export function draw() {
   drawNav();
   const root = document.getElementById('view');
@@ -30,7 +26,7 @@ export function draw() {
   root.onchange = root.oninput = root.onclick = root.onkeydown = null;
   if (render) render(root, { draw, go });
   else root.innerHTML = `<h2>${esc(tabLabel(view.tab))}</h2><p class="muted">Bagian ini belum tersedia.</p>`;
-  root.insertAdjacentHTML('beforeend', footer());
+  root.insertAdjacentHTML('beforeend', footerHtml(view.tab));
   try { window.AmbarlisHost?.rendered?.(view.tab); } catch { /* the host's business */ }
 }
 
@@ -63,9 +59,11 @@ function wire() {
     onStatus: showStatus,
   });
   hooks.redraw = draw;
+  hooks.total = () => calc().total;
+  hooks.afterSave.push(snapshot);
   hooks.newestVersion = () => newestVersion();
   hooks.initDB = (st) => {
-    const r = initDB(st, env.DB, { afterLoad: () => { normalise(); save(); } });
+    const r = initDB(st, env.DB, { applyLock, afterLoad: () => { normalise(); save(); } });
     if (r.notice) setTimeout(() => toast(r.notice, 'info', NOTICE_MS), NOTICE_DELAY_MS);
     return r;
   };
@@ -98,6 +96,13 @@ async function start() {
   wire();
   const { corrupt } = startUp();
   draw();
+  const nav = { go, hsdAuto: () => window.AGN.hsdAuto() };
+  installFindKey(nav);
+  publishAgn(window, {
+    tab: () => view.tab, go, query: (sel) => document.querySelector(sel),
+    wait: (ms) => new Promise((r) => setTimeout(r, ms)), openFind: () => openFind(nav),
+  });
+  try { window.AmbarlisHost?.ready?.(); } catch { /* the host's business */ }
   if (corrupt) await offerRestore();
 }
 
