@@ -155,3 +155,11 @@ export function composition(c = calc()) {
 
 /** Unit cost of a row's analysis by class, before BU & K (documents and reports). */
 export const rowCost = (a) => (a ? compSum(a) : { A: 0, B: 0, C: 0 });
+
+/**
+ * Where later features plug into the RAB tab; each does nothing until it exists:
+ * suggest(row) → suggested days of a row (schedule); span() → {T, kal} total working and
+ * calendar days; openVolume(id) opens a row in the Volume tab; gate() → "ok" | "draft" |
+ * null (validation gate before exports); excel() the Excel export; report() the report tab.
+ */
+export const rabHooks = { suggest: null, span: null, openVolume: null, gate: null, excel: null, report: null };
