@@ -140,7 +140,7 @@ const std::unordered_map<std::string, Command>& command_table() {
         false}},
       {"project_entries",
        {[](const Request& request, ProjectCommands& commands, const StartupContext&, Session&) {
-          return Reply::json(commands.entries(string_argument(request, "prefix")));
+          return Reply::json_text(commands.entries_json(string_argument(request, "prefix")));
         },
         true}},
       {"project_put",
@@ -209,6 +209,7 @@ const std::unordered_map<std::string, Command>& command_table() {
 }  // namespace
 
 Reply Reply::json(const nlohmann::ordered_json& value) { return {Kind::json, value.dump()}; }
+Reply Reply::json_text(std::string text) { return {Kind::json, std::move(text)}; }
 Reply Reply::bytes(std::string data) { return {Kind::bytes, std::move(data)}; }
 Reply Reply::error(std::string message) { return {Kind::error, std::move(message)}; }
 

@@ -41,6 +41,7 @@ struct Reply {
   std::string body;
 
   static Reply json(const nlohmann::ordered_json& value);
+  static Reply json_text(std::string text);  // already serialised
   static Reply bytes(std::string data);
   static Reply error(std::string message);
 };

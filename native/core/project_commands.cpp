@@ -1,5 +1,6 @@
 #include "project_commands.h"
 
+#include "json_text.h"
 #include "paths.h"
 #include "recent_list.h"
 #include "startup.h"
@@ -70,20 +71,26 @@ std::optional<ProjectInfo> ProjectCommands::info() {
   });
 }
 
-nlohmann::ordered_json ProjectCommands::entries(const std::string& prefix) {
+std::string ProjectCommands::entries_json(const std::string& prefix) {
   return session_.with_project([&](Project& project) {
     return with_project_errors([&] {
       auto select = project.db().cached(
           "SELECT ns,key,value FROM kv WHERE ?1='' OR ns=?1 OR "
           "substr(ns,1,length(?1)+1)=?1||'.' ORDER BY ns,key");
       select->bind(1, prefix);
-      nlohmann::ordered_json rows = nlohmann::ordered_json::array();
+      // Written as text directly: a project can hold tens of thousands of entries.
+      std::string out = "[";
       while (select->step()) {
-        rows.push_back(nlohmann::ordered_json{{"ns", select->column_text(0)},
-                                              {"key", select->column_text(1)},
-                                              {"value", select->column_text(2)}});
+        if (out.size() > 1) out += ',';
+        out += "{\"ns\":";
+        append_json_string(out, select->column_text_view(0));
+        out += ",\"key\":";
+        append_json_string(out, select->column_text_view(1));
+        out += ",\"value\":";
+        append_json_string(out, select->column_text_view(2));
+        out += '}';
       }
-      return rows;
+      return out + "]";
     });
   });
 }
@@ -95,18 +102,16 @@ void ProjectCommands::put(const std::vector<PutEntry>& entries) {
     with_project_errors([&] {
       Connection& db = project.db();
       Transaction transaction(db);
+      auto upsert = db.cached(
+          "INSERT INTO kv(ns,key,value,updated) VALUES(?1,?2,?3,?4) ON CONFLICT(ns,key) "
+          "DO UPDATE SET value=excluded.value, updated=excluded.updated");
+      auto erase = db.cached("DELETE FROM kv WHERE ns=?1 AND key=?2");
       for (const auto& entry : entries) {
-        if (entry.value) {
-          auto upsert = db.cached(
-              "INSERT INTO kv(ns,key,value,updated) VALUES(?1,?2,?3,?4) ON CONFLICT(ns,key) "
-              "DO UPDATE SET value=excluded.value, updated=excluded.updated");
-          upsert->bind(1, entry.ns).bind(2, entry.key).bind(3, *entry.value).bind(4, now);
-          upsert->run();
-        } else {
-          auto erase = db.cached("DELETE FROM kv WHERE ns=?1 AND key=?2");
-          erase->bind(1, entry.ns).bind(2, entry.key);
-          erase->run();
-        }
+        Statement& statement = entry.value ? *upsert : *erase;
+        statement.bind(1, entry.ns).bind(2, entry.key);
+        if (entry.value) statement.bind(3, *entry.value).bind(4, now);
+        statement.run();
+        statement.reset();
       }
       touch_updated(project, now);
       transaction.commit();
@@ -124,10 +129,11 @@ void ProjectCommands::replace_ns(const std::string& ns,
       auto erase = db.cached("DELETE FROM kv WHERE ns=?1");
       erase->bind(1, ns);
       erase->run();
+      auto insert = db.cached("INSERT INTO kv(ns,key,value,updated) VALUES(?1,?2,?3,?4)");
       for (const auto& [key, value] : entries) {
-        auto insert = db.cached("INSERT INTO kv(ns,key,value,updated) VALUES(?1,?2,?3,?4)");
         insert->bind(1, ns).bind(2, key).bind(3, value).bind(4, now);
         insert->run();
+        insert->reset();
       }
       touch_updated(project, now);
       transaction.commit();

@@ -32,7 +32,8 @@ class ProjectCommands {
   ProjectInfo project_save_as(const std::string& path);
   void project_close(bool discard);
   std::optional<ProjectInfo> info();
-  nlohmann::ordered_json entries(const std::string& prefix);
+  // The entries as JSON text: an array of {ns, key, value}.
+  std::string entries_json(const std::string& prefix);
   void put(const std::vector<PutEntry>& entries);
   void replace_ns(const std::string& ns,
                   const std::vector<std::pair<std::string, std::string>>& entries);

@@ -49,6 +49,8 @@ class Statement {
   void reset();
 
   std::string column_text(int index) const;
+  // Valid until the next step or reset.
+  std::string_view column_text_view(int index) const;
   std::string column_blob(int index) const;
   std::int64_t column_int(int index) const;
   bool column_is_null(int index) const;
