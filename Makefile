@@ -21,6 +21,7 @@ setup-test:
 	@tools/setup.sh test
 
 build:
+	@node tools/build-info.mjs
 	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 

@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 build_pkgs=(g++ cmake make pkg-config libsqlite3-dev nlohmann-json3-dev libcpp-httplib-dev
             libbrotli-dev libwebkit2gtk-4.1-dev libgtest-dev googletest)
-test_pkgs=(xvfb xauth chromium imagemagick libbenchmark-dev)
+test_pkgs=(xvfb xauth x11-utils chromium imagemagick python3)
 
 wanted=("${build_pkgs[@]}")
 [ "${1:-}" = "test" ] && wanted+=("${test_pkgs[@]}")
