@@ -58,5 +58,10 @@ for (const f of files) {
   hash.update('\0');
 }
 const info = { database_ahsp: databaseId(join(legacy, 'ahsp-db.js')), sha256: hash.digest('hex'), dibuat: madeAt(files) };
-writeFileSync(join(legacy, 'build-info.json'), JSON.stringify(info, null, 2) + '\n');
+// Rewritten only when it changes, so an unchanged build does not repack the page root.
+const target = join(legacy, 'build-info.json');
+const text = JSON.stringify(info, null, 2) + '\n';
+let previous = null;
+try { previous = readFileSync(target, 'utf8'); } catch { /* first build */ }
+if (previous !== text) writeFileSync(target, text);
 console.log(`build-info: ${info.database_ahsp} ${info.sha256.slice(0, 12)} ${info.dibuat}`);
