@@ -227,7 +227,8 @@ async function checkChannel() {
   check('setTitle answers', await platform('setTitle', { title: cfg.title }) === null, 'no answer');
   for (const [theme, dark] of [['dark', true], ['light', false]]) {
     const answer = await platform('setTheme', { theme });
-    await sleep(300);
+    const query = matchMedia('(prefers-color-scheme: dark)');
+    for (let i = 0; i < 50 && query.matches !== dark; i++) await sleep(100);
     check(`setTheme ${theme} reaches prefers-color-scheme`, answer === null && matchMedia('(prefers-color-scheme: dark)').matches === dark,
       `answer ${answer}, dark ${matchMedia('(prefers-color-scheme: dark)').matches}`);
   }
@@ -269,7 +270,7 @@ EOF
 
 # --- the desktop integration that "make install" lays down ----------------
 inst="$work/inst"
-if make -s -C "$repo" install DESTDIR="$inst" PREFIX=/usr BUILD="$(dirname "$bin")" >"$work/install.txt" 2>&1; then
+if make -s -C "$repo" -o build install DESTDIR="$inst" PREFIX=/usr BUILD="$(dirname "$bin")" >"$work/install.txt" 2>&1; then
   pass "make install lays out the program"
   for file in bin/ambarlis share/applications/id.ambarlis.redidozoriair.desktop \
               share/mime/packages/id.ambarlis.redidozoriair.xml \
