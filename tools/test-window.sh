@@ -268,6 +268,12 @@ for (let i = 0; i < 300; i++) {
 await checkClose();
 EOF
 
+# --- no display: the start fails with the program's own message -------------
+nodisplay="$(env -u DISPLAY -u WAYLAND_DISPLAY "$bin" --data-dir "$work/data-nodisplay" 2>&1 >/dev/null)"
+code=$?
+[ "$code" != 0 ] && grep -q '^gagal menjalankan aplikasi Ambarlis' <<<"$nodisplay"
+check "without a display the start fails with \"gagal menjalankan aplikasi Ambarlis\"" $? "exit $code: $nodisplay"
+
 # --- the desktop integration that "make install" lays down ----------------
 inst="$work/inst"
 if make -s -C "$repo" -o build install DESTDIR="$inst" PREFIX=/usr BUILD="$(dirname "$bin")" >"$work/install.txt" 2>&1; then
