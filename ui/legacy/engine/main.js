@@ -10,8 +10,15 @@ import { renderHsd } from './views/hsd.js';
 import { footerHtml } from './views/footer.js';
 import { publishAgn } from './agn.js';
 import { openFind, installFindKey } from './agn-find.js';
+import { renderRab } from './views/rab.js';
+import { renderRek } from './views/rek.js';
+import { renderAhsp } from './views/ahsp.js';
+import { renderHsp } from './views/hsp.js';
+import { calc } from './rab.js';
+import { applyLock, snapshot } from './lock.js';
+import './smkk.js';
 
-const VIEWS = { set: renderSet, hsd: renderHsd };
+const VIEWS = { set: renderSet, hsd: renderHsd, rab: renderRab, rek: renderRek, ahsp: renderAhsp, hsp: renderHsp };
 const view = { tab: 'set' };
 
 function drawNav() {
