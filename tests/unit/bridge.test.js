@@ -284,6 +284,11 @@ test('RAB row focus is reported once per row and only on tab rab', () => {
   p.doc.fire('focusin', { target: el('input') });
   assert.deepEqual(p.of('rabFocus'), [[{ i: 0, id: 'r0' }], [{ i: 1, id: 'r1' }]]);
 
+  const byId = page({ agn: { ...engine('rab'), rabRows: () => [{ id: 'ra' }, { id: 'rb' }] } });
+  byId.doc.fire('focusin', { target: el('textarea', {}, el('td', {}, el('tr', { 'data-id': 'rb' }))) });
+  byId.doc.fire('focusin', { target: el('textarea', {}, el('td', {}, el('tr', { 'data-id': 'gone' }))) });
+  assert.deepEqual(byId.of('rabFocus'), [[{ i: 1, id: 'r1' }]], 'a row known only by its id');
+
   const other = page({ agn: engine('hsd') });
   other.doc.fire('focusin', { target: rows[0] });
   assert.deepEqual(other.of('rabFocus'), []);

@@ -205,6 +205,14 @@ html.desktop.compact table.rab select { max-width: 120px; font-size: 12px; paddi
     }, { passive: false });
   }
 
+  /** The RAB index of a table row: its `data-i` element, else its row id looked up in the engine. */
+  function rowIndex(tr, agn) {
+    const cell = tr.querySelector('[data-i]');
+    if (cell) return Number(cell.getAttribute('data-i'));
+    const id = tr.getAttribute('data-id');
+    return id ? agn.rabRows().findIndex((r) => r.id === id) : -1;
+  }
+
   function rabFocus() {
     let last = null;
     doc.addEventListener('focusin', (e) => {
@@ -212,10 +220,8 @@ html.desktop.compact table.rab select { max-width: 120px; font-size: 12px; paddi
         const agn = win.AGN;
         if (!agn || agn.tab() !== 'rab') return;
         const tr = e.target.closest('tr');
-        const cell = tr && tr.querySelector('[data-i]');
-        if (!cell) return;
-        const i = Number(cell.getAttribute('data-i'));
-        if (!Number.isInteger(i) || i === last) return;
+        const i = tr ? rowIndex(tr, agn) : -1;
+        if (!Number.isInteger(i) || i < 0 || i === last) return;
         last = i;
         tell('rabFocus', agn.rabRow(i));
       } catch { /* focus reporting is a convenience */ }
