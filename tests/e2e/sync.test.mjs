@@ -111,6 +111,8 @@ describe('project data sync against serve mode', { skip: missing }, () => {
     browser = await launchBrowser();
     page = browser.page;
     await page.goto(serve.authUrl);
+    // A blank page of the same origin: the modules under test run without the shell around them.
+    await page.goto(`${serve.origin}/__leer`);
     assert.equal(await page.evaluate(installModules), true, 'serve mode must select the native host');
   });
 
@@ -253,6 +255,8 @@ describe('host in serve mode', { skip: missing }, () => {
     browser = await launchBrowser();
     page = browser.page;
     await page.goto(serve.authUrl);
+    // A blank page of the same origin: the modules under test run without the shell around them.
+    await page.goto(`${serve.origin}/__leer`);
     await page.evaluate(installModules);
   });
 
@@ -297,12 +301,12 @@ describe('host in serve mode', { skip: missing }, () => {
     await input.waitFor();
     assert.equal(await input.inputValue(), 'Rekap RAB.xlsx');
     assert.match(await page.locator('dialog.host-path-dialog .host-path-hint').textContent(), /Excel \(\*\.xlsx\)/);
-    await page.getByRole('button', { name: 'Batal' }).click();
+    await page.locator('dialog.host-path-dialog').getByRole('button', { name: 'Batal' }).click();
     assert.equal(await pick, null);
 
     const chosen = page.evaluate(() => window.__t.host.pickSave('Rekap RAB.xlsx'));
     await input.fill('/data/keluar/Rekap <b>RAB</b>.xlsx');
-    await page.getByRole('button', { name: 'OK' }).click();
+    await page.locator('dialog.host-path-dialog').getByRole('button', { name: 'OK' }).click();
     assert.equal(await chosen, '/data/keluar/Rekap <b>RAB</b>.xlsx');
     assert.equal(await page.locator('dialog.host-path-dialog').count(), 0);
   });
