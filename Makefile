@@ -41,7 +41,7 @@ bench: setup-test build
 	@tools/bench.sh $(BUILD)
 
 fuzz:
-	@cmake -S . -B $(BUILD)-fuzz -DCMAKE_CXX_COMPILER=clang++ -DAMBARLIS_FUZZ=ON >/dev/null
+	@cmake -S . -B $(BUILD)-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DAMBARLIS_FUZZ=ON >/dev/null
 	@cmake --build $(BUILD)-fuzz -j $(JOBS) --target fuzz_headers fuzz_args
 	@$(BUILD)-fuzz/fuzz_headers -max_total_time=60
 	@$(BUILD)-fuzz/fuzz_args -max_total_time=60
