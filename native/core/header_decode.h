@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "utf8.h"
+
 namespace ambarlis {
 
 enum class HeaderProblem { missing, bad_encoding };
@@ -21,6 +23,5 @@ HeaderValue read_header(const std::map<std::string, std::string>& headers, const
 
 // Exposed for tests and the fuzzer.
 std::optional<std::string> percent_decode(const std::string& text);
-bool is_valid_utf8(const std::string& text);
 
 }  // namespace ambarlis

@@ -245,3 +245,17 @@ TEST_F(Commands, TitleUpdatesRecentEntriesOfTheSameFile) {
   EXPECT_EQ(sql_value(file, "SELECT value FROM meta WHERE key='updated'"), before);
   EXPECT_EQ(must("app_startup")["recent"][0]["title"], "Bendung Katulampa");
 }
+
+TEST_F(Commands, EntriesStayReadableJsonWhateverTheStoredText) {
+  json info = open_new();
+  // Written by another program: control characters, quotes and bytes that are not UTF-8.
+  ambarlis::testing::sql(info["path"].get<std::string>(),
+                         "INSERT INTO kv VALUES ('a','k\"1', 'baris\n\t\"kutip\" \\ ' || "
+                         "CAST(x'FF41' AS TEXT) || ' é', 1)");
+  auto outcome = call("project_entries", {{"prefix", "a"}});
+  ASSERT_TRUE(outcome.ok()) << outcome.message();
+  json rows = outcome.json();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0]["key"], "k\"1");
+  EXPECT_EQ(rows[0]["value"], "baris\n\t\"kutip\" \\ \xEF\xBF\xBD" "A é");
+}
