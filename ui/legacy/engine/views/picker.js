@@ -26,8 +26,10 @@ export function openPicker(done, { q = '' } = {}) {
     onOpen: (box, close) => {
       const read = () => [box.querySelector('[name=q]').value, box.querySelector('[name=div]').value];
       const refresh = () => { box.querySelector('.pick-body').innerHTML = listHtml(...read()); };
+      // Only the division filter refreshes on change: the search field's change fires when it
+      // loses focus, which would replace the line being clicked between press and release.
       box.addEventListener('input', refresh);
-      box.addEventListener('change', refresh);
+      box.querySelector('[name=div]').addEventListener('change', refresh);
       const choose = (k) => { touchRecent(k); close(k); done(k); };
       box.addEventListener('click', (e) => {
         const b = e.target.closest('.pick');
