@@ -59,30 +59,38 @@ function byCode() {
 export function calc() {
   const A = byCode();
   const pos = new Map(S.bag.map((b, i) => [b.id, i]));
-  const priced = new Map();
+  const seen = new Map();   // code → {a, hs, ic, v} or null for an unknown code
   const used = [];
   const need = new Map();
   const per = S.bag.map(() => ({ rows: [], sum: 0 }));
-  const rows = [];
+  const rows = new Array(S.rab.length);
   let sub = 0;
-  S.rab.forEach((r, i) => {
-    const a = A.get(r.a) || null;
-    let p = a ? priced.get(a) : null;
-    if (a && !p) {
-      p = { hs: unit(a), ic: incomplete(a) };
-      priced.set(a, p);
-      used.push(a);
+  for (let i = 0; i < S.rab.length; i++) {
+    const r = S.rab[i];
+    let p = seen.get(r.a);
+    if (p === undefined) {
+      const a = A.get(r.a);
+      p = a ? { a, hs: unit(a), ic: incomplete(a), v: 0 } : null;
+      seen.set(r.a, p);
+      if (p) used.push(a);
     }
     const v = vol(r);
     const hs = p ? p.hs : 0;
     const j = hs * v;
-    const bi = pos.has(r.b) ? pos.get(r.b) : 0;
-    const row = { r, i, a, hs, j, bi, g: S.bag[bi] ? S.bag[bi].n : '', k: 0, no: '', u: r.u || (a ? a.n : ''), ic: p ? p.ic : false };
-    rows.push(row);
+    const bi = pos.get(r.b) ?? 0;
+    const g = per[bi];
+    const row = { r, i, a: p ? p.a : null, hs, j, bi, g: g ? S.bag[bi].n : '', k: 0, no: '', u: r.u || (p ? p.a.n : ''), ic: p ? p.ic : false };
+    rows[i] = row;
     sub += j;
-    if (per[bi]) { per[bi].rows.push(row); per[bi].sum += j; }
-    if (a) for (const c of a.c) need.set(c.k, (need.get(c.k) || 0) + num(c.q) * v);
-  });
+    if (g) { g.rows.push(row); g.sum += j; }
+    if (p) p.v += v;
+  }
+  // Quantities are gathered per analysis first: one pass over each analysis's components
+  // instead of one per row.
+  for (const p of seen.values()) {
+    if (!p) continue;
+    for (const c of p.a.c) need.set(c.k, (need.get(c.k) || 0) + num(c.q) * p.v);
+  }
   const gs = [];
   const rk = new Map();
   per.forEach((g, bi) => {
