@@ -12,8 +12,18 @@ import { openSmkk } from './smkk-dialog.js';
 
 const call = (f, ...a) => { try { return f ? f(...a) : null; } catch { return null; } };
 
+// A row's group selector holds only its own group until it is used, so a long RAB does not
+// parse one option per group for every row.
 function groupOptions(b) {
-  return S.bag.map((g) => `<option value="${esc(g.id)}"${g.id === b ? ' selected' : ''}>${esc(g.n)}</option>`).join('');
+  const g = S.bag.find((x) => x.id === b);
+  return g ? `<option value="${esc(g.id)}" selected>${esc(g.n)}</option>` : '';
+}
+
+function fillGroups(sel) {
+  if (sel.dataset.full) return;
+  sel.dataset.full = '1';
+  const b = sel.value;
+  sel.innerHTML = S.bag.map((g) => `<option value="${esc(g.id)}"${g.id === b ? ' selected' : ''}>${esc(g.n)}</option>`).join('');
 }
 
 function rowHtml(row, opts) {
@@ -133,6 +143,7 @@ export function renderRab(root, ctx) {
     if (grp) return groupAct(act, grp.dataset.b, redraw);
     return topAct(act, ctx, redraw);
   };
+  root.onfocusin = root.onmousedown = (e) => { if (e.target.matches?.('select[data-f="b"]')) fillGroups(e.target); };
   root.onkeydown = (e) => {
     if (e.key === 'Enter' && e.target.matches('textarea.desc')) { e.preventDefault(); e.target.blur(); }
   };
