@@ -190,6 +190,12 @@ function setDocumentTitle(doc, text) {
  * window.__ambarlisNative.resolve(id, value). A close request arrives as
  * window.__ambarlisNative.closeRequested(), whose promise settles after the
  * page has flushed and sent "closeDone".
+ *
+ * Each close handler gets `{ asking() }`: a handler that is about to put a
+ * question to the user calls it, so that the window stops its bounded wait
+ * (a page that hangs never calls it, and the bound still closes the window).
+ * A handler resolving `false` keeps the window open; one that throws does not,
+ * because a broken page must not trap the user.
  */
 export function createDesktopPlatform(win) {
   const waiting = new Map();
@@ -204,10 +210,21 @@ export function createDesktopPlatform(win) {
     settle(value === undefined ? null : value);
   };
   channel.closeRequested = async () => {
+    let waitPosted = false;
+    const request = {
+      asking() {
+        if (waitPosted) return;
+        waitPosted = true;
+        post('closeWait', {});
+      },
+    };
+    let close = true;
     for (const handler of closeHandlers) {
-      try { await handler(); } catch { /* a failed flush must not keep the window open */ }
+      let answer;
+      try { answer = await handler(request); } catch { continue; }
+      if (answer === false) { close = false; break; }
     }
-    post('closeDone', { ok: true, close: true });
+    post('closeDone', { ok: true, close });
   };
 
   function post(op, args) {

@@ -548,13 +548,15 @@ window.__shell = {
   openPath, newProject, save, saveAs, closeCurrent, flushAll,
 };
 
-async function onWindowClose() {
+async function onWindowClose(request) {
   if (!state.info) return true;
   try {
     await flushAll();
     return true;
   } catch (e) {
-    // The same question as Close: answering "Batal" keeps the window open.
+    // The window must not run out its bounded wait while the user reads the
+    // question; "Batal" keeps the window open.
+    if (request && typeof request.asking === 'function') request.asking();
     return askFlushFailed(e);
   }
 }

@@ -106,6 +106,9 @@ void PlatformChannel::handle(const json& message) {
     if (!theme_.apply(text_member(message, "theme")))
       std::fprintf(stderr, "ambarlis: tema tidak dikenal\n");
     answer(nullptr);
+  } else if (op == "closeWait") {
+    close_.wait_for_user();
+    answer(nullptr);
   } else if (op == "closeDone") {
     auto close = message.find("close");
     close_.answer(close == message.end() || !close->is_boolean() || close->get<bool>());

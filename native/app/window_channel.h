@@ -11,6 +11,7 @@
 //   confirm {message}                                   -> boolean
 //   openExternal {url}                                  -> boolean (false: refused)
 //   setTitle {title}, setTheme {theme: light|dark|system} -> null
+//   closeWait {}                                        (closeRequested is asking the user)
 //   closeDone {close}                                   (the answer to closeRequested)
 // Thread rules: main thread only.
 #pragma once

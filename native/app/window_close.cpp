@@ -67,6 +67,10 @@ void CloseGuard::answer(bool close) {
   stop_timer();
 }
 
+void CloseGuard::wait_for_user() {
+  if (asking_) stop_timer();
+}
+
 void CloseGuard::close_now() {
   if (closing_) return;
   stop_timer();

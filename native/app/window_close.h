@@ -4,6 +4,9 @@
 // The native side asks window.__ambarlisNative.closeRequested(); the page
 // answers with the channel op "closeDone" {close}. No handler on the page, a
 // failing handler or no answer within the bound all close the window.
+// A page that puts a question to the user first sends "closeWait": the bound
+// stops, because the user may take longer than it to decide, and only the
+// final "closeDone" decides. A hung page never sends it, so the bound holds.
 // Thread rules: main thread only.
 #pragma once
 
@@ -25,6 +28,10 @@ class CloseGuard {
 
   // The page's answer; ignored when no close was asked for.
   void answer(bool close);
+
+  // The page is asking the user: wait for its answer without a bound.
+  // Ignored when no close was asked for.
+  void wait_for_user();
 
   // Closes without asking the page.
   void close_now();

@@ -311,6 +311,61 @@ describe('desktop platform channel', () => {
     assert.deepEqual(posted, [{ id: 0, op: 'closeDone', ok: true, close: true }]);
   });
 
+  describe('the close answer follows the handlers', () => {
+    const cases = [
+      ['a handler keeps the window', [async () => true, async () => false], false],
+      ['every handler lets it close', [async () => true, () => undefined], true],
+      ['a failing handler does not keep it', [async () => { throw new Error('Gagal'); }], true],
+      ['only false keeps it, not a falsy value', [async () => 0, async () => null, async () => ''], true],
+      ['no handler at all', [], true],
+    ];
+    for (const [name, handlers, close] of cases) {
+      test(name, async () => {
+        const { win, posted } = fakeWindow();
+        const platform = createDesktopPlatform(win);
+        for (const handler of handlers) platform.onCloseRequested(handler);
+        await win.__ambarlisNative.closeRequested();
+        assert.deepEqual(posted, [{ id: 0, op: 'closeDone', ok: true, close }]);
+      });
+    }
+  });
+
+  test('a handler that keeps the window stops the handlers after it', async () => {
+    const { win } = fakeWindow();
+    const platform = createDesktopPlatform(win);
+    let later = 0;
+    platform.onCloseRequested(async () => false);
+    platform.onCloseRequested(async () => { later += 1; });
+    await win.__ambarlisNative.closeRequested();
+    assert.equal(later, 0);
+  });
+
+  test('asking() tells the window to wait, once, before the final answer', async () => {
+    const { win, posted } = fakeWindow();
+    const platform = createDesktopPlatform(win);
+    let answerUser;
+    platform.onCloseRequested((request) => {
+      request.asking();
+      request.asking();
+      return new Promise((r) => { answerUser = r; });
+    });
+    const closing = win.__ambarlisNative.closeRequested();
+    await new Promise((r) => setImmediate(r));
+    assert.deepEqual(posted, [{ id: 0, op: 'closeWait' }]);
+    answerUser(false);
+    await closing;
+    assert.deepEqual(posted, [{ id: 0, op: 'closeWait' }, { id: 0, op: 'closeDone', ok: true, close: false }]);
+  });
+
+  test('a new close request may ask again', async () => {
+    const { win, posted } = fakeWindow();
+    const platform = createDesktopPlatform(win);
+    platform.onCloseRequested(async (request) => { request.asking(); return false; });
+    await win.__ambarlisNative.closeRequested();
+    await win.__ambarlisNative.closeRequested();
+    assert.deepEqual(posted.map((m) => m.op), ['closeWait', 'closeDone', 'closeWait', 'closeDone']);
+  });
+
   test('openExternal fails when the window refuses the address', async () => {
     const { win, posted } = fakeWindow();
     const platform = createDesktopPlatform(win);
