@@ -134,6 +134,15 @@ function onChange(t, later) {
   later();
 }
 
+// Focus events have no handler property, so each drawing swaps its listener for the last one.
+const listeners = new WeakMap();
+function listenOnce(root, type, fn) {
+  const all = listeners.get(root) || {};
+  if (all[type]) root.removeEventListener(type, all[type]);
+  root.addEventListener(type, fn);
+  listeners.set(root, { ...all, [type]: fn });
+}
+
 export function renderRab(root, ctx) {
   let pending = null;
   const redraw = () => { clearTimeout(pending); pending = null; redrawIn(root); };
@@ -152,8 +161,8 @@ export function renderRab(root, ctx) {
     if (grp) return groupAct(act, grp.dataset.b, redraw);
     return topAct(act, ctx, redraw);
   };
-  root.onfocusin = (e) => { if (mine(e) && e.target.matches('.cell[data-f]')) openCell(e.target); };
-  root.onfocusout = (e) => { if (e.target.rabCell) closeEditor(e.target); };
+  listenOnce(root, 'focusin', (e) => { if (mine(e) && e.target.matches('.cell[data-f]')) openCell(e.target); });
+  listenOnce(root, 'focusout', (e) => { if (e.target.rabCell) closeEditor(e.target); });
   root.onkeydown = (e) => { if (mine(e)) onKey(e, root); };
   root.onchange = (e) => { if (mine(e)) onChange(e.target, later); };
 }
