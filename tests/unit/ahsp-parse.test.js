@@ -78,8 +78,12 @@ test('component code rules: person-hours, days, unit suffix, ~1, X codes', () =>
   assert.equal(reg.use(row('B', 'M.23', 'Portland Cement', 'm3', 1)).code, 'M.23-m3');
   assert.equal(reg.use(row('B', 'M.21', 'Bentonit', 'kg', 1)).code, 'M.21');
   assert.equal(reg.use(row('B', 'M.21', 'Air Bersih', 'kg', 1)).code, 'M.21~1');
-  assert.equal(reg.use(row('B', '', 'Limestone', 'm3', 1)).code, 'M.X01');
-  assert.equal(reg.use(row('C', '', 'Crane Truck', 'Jam', 1)).code, 'E.X01');
-  assert.equal(reg.use(row('B', '', 'Limestone', 'm3', 2)).code, 'M.X01', 'one X code per name and unit');
+  const pending = [row('B', '', 'Limestone', 'm3', 1), row('C', '', 'Crane Truck', 'Jam', 1), row('B', '', 'LIMESTONE.', 'm3', 2)].map((r) => reg.use(r).code);
   assert.ok(reg.use(row('A', 'L.99', 'Koki', 'OH', 1)).error);
+  const codes = reg.finish();
+  const [stone, crane, stoneAgain] = pending.map((k) => codes.get(k));
+  assert.match(stone, /^M\.X\d{4}$/);
+  assert.match(crane, /^E\.X\d{4}$/);
+  assert.equal(stoneAgain, stone, 'one X code per name and unit');
+  assert.deepEqual(reg.list().filter((c) => /X/.test(c[0])).map((c) => c.slice(2)), [['m3', 'B'], ['Jam', 'C']]);
 });

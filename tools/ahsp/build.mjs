@@ -112,9 +112,9 @@ function deriveListed(r, ctx) {
   return { why: null };
 }
 
-function appendixAnalyses(reg, log) {
+function appendixAnalyses(reg, log, inputs) {
   const pages = read('data/ahsp/sda_pages.jsonl').trim().split('\n').map(JSON.parse);
-  const index = bandLetterCodes(uniqueIndex(readCsvObjects(read('data/ahsp/sda_lampiran_iv_index.csv')), log), log);
+  const index = bandLetterCodes(uniqueIndex(inputs.index(readCsvObjects(read('data/ahsp/sda_lampiran_iv_index.csv'))), log), log);
   const lines = tableLines(pages);
   const headers = findHeaders(lines, new Set(index.flatMap((r) => [looseCode(r.printed), looseCode(r.code)])));
   const tables = pairTables(index, lines, headers);
@@ -151,8 +151,8 @@ function appendixAnalyses(reg, log) {
   return out;
 }
 
-function supplementAnalyses(reg, log) {
-  const { analyses, rejected } = readSupplements(readCsvObjects(read('data/ahsp/ck_supplements.csv')));
+function supplementAnalyses(reg, log, inputs) {
+  const { analyses, rejected } = readSupplements(inputs.supplements(readCsvObjects(read('data/ahsp/ck_supplements.csv'))));
   log.ckRejected = rejected;
   return analyses.map((a) => {
     const comps = a.comps.map((c) => {
@@ -174,10 +174,22 @@ function lumpSums(reg) {
   });
 }
 
-export function build() {
+const asRead = (rows) => rows;
+
+/**
+ * Builds the database. `inputs.index` and `inputs.supplements` may change the
+ * contents rows and workbook rows before they are read (used to check that
+ * codes do not depend on unrelated analyses).
+ */
+export function build(inputs = {}) {
   const log = { height: [], reuse: [], disagree: [], skipped: [], renamed: [], unread: [], partial: [], lines: [], ambiguous: [], codeFixes: [], units: [], ckRejected: [] };
   const reg = new ComponentRegistry();
-  const analyses = [...appendixAnalyses(reg, log), ...supplementAnalyses(reg, log), ...lumpSums(reg)];
+  const src = { index: inputs.index || asRead, supplements: inputs.supplements || asRead };
+  const analyses = [...appendixAnalyses(reg, log, src), ...supplementAnalyses(reg, log, src), ...lumpSums(reg)];
+  const codes = reg.finish();
+  const final = (code) => codes.get(code) ?? code;
+  for (const x of analyses) x.comps = x.comps.map((c) => ({ ...c, code: final(c.code) }));
+  for (const x of log.ambiguous) x.comp = final(x.comp);
   const h = reg.list();
   const pos = new Map(h.map((c, i) => [c[0], i]));
   const a = analyses.map((x) => [x.code, x.n, x.s, x.d, x.nt, x.comps.map((c) => (c.name ? [pos.get(c.code), c.coef, c.name] : [pos.get(c.code), c.coef])), 0, x.w, x.kind]);

@@ -1,6 +1,7 @@
 // The component list: one record per code, with the code rules that keep a
 // code meaning one name in one unit. Coefficients are converted here so that
 // the engine never converts at run time.
+import { createHash } from 'node:crypto';
 import { tidy } from './numbers.mjs';
 
 export const LABOUR = [
@@ -42,14 +43,49 @@ export function labourCode(code, name) {
 }
 
 /**
- * Collects components in first-use order. `use` returns {code, coef, name?}
- * for one printed row, or {error} when the row cannot be placed.
+ * The identity of a component printed without a code: its name with case,
+ * accents and punctuation ignored but every number kept, since "Batu 30-50 kg"
+ * and "Batu 1000-2000 kg" are different goods at different prices.
+ */
+export const nameKey = (s) => s.toLowerCase().normalize('NFKD').replace(/[^a-z0-9]+/g, ' ').trim();
+
+export const X_SLOTS = 10000;
+const xHome = (key) => createHash('sha256').update(key).digest().readUInt32BE(0) % X_SLOTS;
+
+/**
+ * X codes for the given identity keys ("M|name|unit"): the number is a hash of
+ * the key, so it never depends on which analysis used the component first. Keys
+ * that land on a taken number move to the next free one, in key order.
+ * Four digits keep them apart from the two-digit numbers of earlier builds, so
+ * a price stored under an old X code never lands on another item.
+ */
+export function xNumbers(keys) {
+  const out = new Map();
+  const taken = new Set();
+  let moved = 0;
+  for (const key of [...new Set(keys)].sort()) {
+    const p = key.slice(0, key.indexOf('|'));
+    let n = xHome(key);
+    if (taken.has(`${p}${n}`)) moved++;
+    while (taken.has(`${p}${n}`)) n = (n + 1) % X_SLOTS;
+    taken.add(`${p}${n}`);
+    out.set(key, `${p}.X${String(n).padStart(4, '0')}`);
+  }
+  return { codes: out, moved };
+}
+
+const X_PENDING = '.X?';
+const natural = new Intl.Collator('en', { numeric: true }).compare;
+const CLASS_ORDER = { A: 0, B: 1, C: 2 };
+
+/**
+ * Collects components. `use` returns {code, coef, name?} for one printed row,
+ * or {error} when the row cannot be placed. A component without a printed code
+ * gets a pending code until `finish` gives every X code at once.
  */
 export class ComponentRegistry {
   constructor() {
     this.byCode = new Map();
-    this.xCodes = new Map();
-    this.xCount = { M: 0, E: 0 };
     this.rules = new Map();
     for (const [k, n] of LABOUR) this.byCode.set(k, { k, n, s: 'OH', t: 'A', names: new Map(), used: 0 });
   }
@@ -100,9 +136,22 @@ export class ComponentRegistry {
 
   xCode(row, unit) {
     const p = row.section === 'C' ? 'E' : 'M';
-    const key = `${p}|${words(row.name).join(' ')}|${unit}`;
-    if (!this.xCodes.has(key)) this.xCodes.set(key, `${p}.X${String(++this.xCount[p]).padStart(2, '0')}`);
-    return this.xCodes.get(key);
+    return `${p}${X_PENDING}${p}|${nameKey(row.name)}|${unit}`;
+  }
+
+  /** Gives the pending components their X codes; returns pending code → final code. */
+  finish() {
+    const pending = [...this.byCode.keys()].filter((k) => k.includes(X_PENDING));
+    const keyOf = (k) => k.slice(k.indexOf(X_PENDING) + X_PENDING.length);
+    const { codes: numbers, moved } = xNumbers(pending.map(keyOf));
+    if (moved) this.rule(`kode X bertabrakan: nomor bebas berikutnya (${moved} komponen)`);
+    const codes = new Map(pending.map((k) => [k, numbers.get(keyOf(k))]));
+    for (const [from, to] of codes) {
+      const rec = this.byCode.get(from);
+      this.byCode.delete(from);
+      this.byCode.set(to, { ...rec, k: to });
+    }
+    return codes;
   }
 
   /** Applies the unit-suffix and ~1 rules; creates the record on first use. */
@@ -124,13 +173,19 @@ export class ComponentRegistry {
     return code;
   }
 
-  /** Records in use, each named by its most frequent printed name. */
+  /**
+   * Records in use, each named by its most frequent printed name (ties: the
+   * first in sort order): labour in its fixed order, then by class and code,
+   * so the list does not follow the order the analyses were read in.
+   */
   list() {
     const out = [];
-    for (const rec of this.byCode.values()) {
+    const labour = new Map(LABOUR.map(([k], i) => [k, i]));
+    const order = (a, b) => (labour.get(a.k) ?? 99) - (labour.get(b.k) ?? 99) || CLASS_ORDER[a.t] - CLASS_ORDER[b.t] || natural(a.k, b.k);
+    for (const rec of [...this.byCode.values()].sort(order)) {
       if (!rec.used) continue;
       let best = rec.n; let max = 0;
-      for (const [n, c] of rec.names) if (n && c > max) { best = n; max = c; }
+      for (const [n, c] of [...rec.names].sort(([x], [y]) => (x < y ? -1 : x > y ? 1 : 0))) if (n && c > max) { best = n; max = c; }
       if (rec.t === 'A') best = rec.n;
       out.push([rec.k, (best || rec.k).replace(/\s+/g, ' ').trim(), rec.s, rec.t]);
     }
