@@ -60,10 +60,11 @@ std::vector<PutEntry> put_entries(const Request& request) {
         !item.contains("key") || !item["key"].is_string()) {
       throw ArgumentError("Setiap entri harus memiliki ns dan key berupa teks.");
     }
-    PutEntry entry{item["ns"].get<std::string>(), item["key"].get<std::string>(), std::nullopt};
+    PutEntry entry{item["ns"].get_ref<const std::string&>(),
+                   item["key"].get_ref<const std::string&>(), std::nullopt};
     auto value = item.find("value");
     if (value != item.end() && value->is_string()) {
-      entry.value = value->get<std::string>();
+      entry.value = value->get_ref<const std::string&>();
     } else if (value == item.end() || !value->is_null()) {
       throw ArgumentError("Nilai entri harus berupa teks atau null.");
     }
@@ -72,16 +73,16 @@ std::vector<PutEntry> put_entries(const Request& request) {
   return entries;
 }
 
-std::vector<std::pair<std::string, std::string>> pair_entries(const Request& request) {
+std::vector<KeyValue> pair_entries(const Request& request) {
   const json& list = argument(request, "entries");
   if (!list.is_array()) throw ArgumentError("Argumen entries harus berupa daftar.");
-  std::vector<std::pair<std::string, std::string>> entries;
+  std::vector<KeyValue> entries;
   entries.reserve(list.size());
   for (const json& item : list) {
     if (!item.is_array() || item.size() != 2 || !item[0].is_string() || !item[1].is_string()) {
       throw ArgumentError("Setiap entri harus berupa pasangan [kunci, nilai] berupa teks.");
     }
-    entries.emplace_back(item[0].get<std::string>(), item[1].get<std::string>());
+    entries.emplace_back(item[0].get_ref<const std::string&>(), item[1].get_ref<const std::string&>());
   }
   return entries;
 }

@@ -1,6 +1,10 @@
 #include "paths.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 
 namespace fs = std::filesystem;
 
@@ -36,6 +40,15 @@ bool is_inside(const fs::path& child, const fs::path& folder) {
 fs::path with_extension(fs::path path, const std::string& extension) {
   path.replace_extension(extension);
   return path;
+}
+
+std::error_code sync_file(const fs::path& path) {
+  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return {errno, std::system_category()};
+  std::error_code error;
+  if (::fsync(fd) != 0) error = {errno, std::system_category()};
+  ::close(fd);
+  return error;
 }
 
 std::string os_error_text(const std::error_code& error) { return error.message(); }

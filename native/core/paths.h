@@ -20,6 +20,9 @@ bool is_inside(const std::filesystem::path& child, const std::filesystem::path& 
 // The path with its extension replaced (or added, when it has none).
 std::filesystem::path with_extension(std::filesystem::path path, const std::string& extension);
 
+// Flushes a file's content to disk.
+std::error_code sync_file(const std::filesystem::path& path);
+
 // The operating system's text for an error code, as the user reads it.
 std::string os_error_text(const std::error_code& error);
 

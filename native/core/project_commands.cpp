@@ -108,8 +108,8 @@ void ProjectCommands::put(const std::vector<PutEntry>& entries) {
       auto erase = db.cached("DELETE FROM kv WHERE ns=?1 AND key=?2");
       for (const auto& entry : entries) {
         Statement& statement = entry.value ? *upsert : *erase;
-        statement.bind(1, entry.ns).bind(2, entry.key);
-        if (entry.value) statement.bind(3, *entry.value).bind(4, now);
+        statement.bind_static(1, entry.ns).bind_static(2, entry.key);
+        if (entry.value) statement.bind_static(3, *entry.value).bind(4, now);
         statement.run();
         statement.reset();
       }
@@ -119,8 +119,7 @@ void ProjectCommands::put(const std::vector<PutEntry>& entries) {
   });
 }
 
-void ProjectCommands::replace_ns(const std::string& ns,
-                                 const std::vector<std::pair<std::string, std::string>>& entries) {
+void ProjectCommands::replace_ns(const std::string& ns, const std::vector<KeyValue>& entries) {
   session_.with_project([&](Project& project) {
     const std::int64_t now = now_ms();
     with_project_errors([&] {
@@ -131,7 +130,7 @@ void ProjectCommands::replace_ns(const std::string& ns,
       erase->run();
       auto insert = db.cached("INSERT INTO kv(ns,key,value,updated) VALUES(?1,?2,?3,?4)");
       for (const auto& [key, value] : entries) {
-        insert->bind(1, ns).bind(2, key).bind(3, value).bind(4, now);
+        insert->bind_static(1, ns).bind_static(2, key).bind_static(3, value).bind(4, now);
         insert->run();
         insert->reset();
       }

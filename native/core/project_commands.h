@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -16,11 +17,15 @@
 
 namespace ambarlis {
 
+// Views into the caller's arguments, which outlive the command: a put of thousands
+// of entries copies no text before SQLite reads it.
 struct PutEntry {
-  std::string ns;
-  std::string key;
-  std::optional<std::string> value;  // nothing = delete
+  std::string_view ns;
+  std::string_view key;
+  std::optional<std::string_view> value;  // nothing = delete
 };
+
+using KeyValue = std::pair<std::string_view, std::string_view>;
 
 class ProjectCommands {
  public:
@@ -35,8 +40,7 @@ class ProjectCommands {
   // The entries as JSON text: an array of {ns, key, value}.
   std::string entries_json(const std::string& prefix);
   void put(const std::vector<PutEntry>& entries);
-  void replace_ns(const std::string& ns,
-                  const std::vector<std::pair<std::string, std::string>>& entries);
+  void replace_ns(const std::string& ns, const std::vector<KeyValue>& entries);
   void set_title(const std::string& title);
   // Nothing = delete the blob.
   void put_blob(const std::string& ns, const std::string& key,

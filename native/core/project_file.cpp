@@ -152,6 +152,9 @@ std::unique_ptr<Project> copy_project_to(Project& project, const fs::path& targe
 
   with_project_errors([&] {
     Connection copy(temporary, Connection::Mode::read_write_create);
+    // The temporary file is worthless until renamed, so it needs no journal and no
+    // sync per step: it is synced once, whole, before the rename makes it the target.
+    copy.exec("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;");
     sqlite3_backup* backup =
         sqlite3_backup_init(copy.handle(), "main", project.db().handle(), "main");
     if (!backup) check_sqlite(copy.handle(), sqlite3_errcode(copy.handle()));
@@ -163,8 +166,8 @@ std::unique_ptr<Project> copy_project_to(Project& project, const fs::path& targe
     if (rc != SQLITE_DONE) throw SqliteError(rc, sqlite3_errstr(rc));
   });
 
-  std::error_code error;
-  fs::rename(temporary, target, error);
+  std::error_code error = sync_file(temporary);
+  if (!error) fs::rename(temporary, target, error);
   if (error) throw ProjectError::file_system(os_error_text(error));
   return open_project(target, false);
 }

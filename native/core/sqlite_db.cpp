@@ -23,7 +23,16 @@ Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
 Statement::~Statement() { sqlite3_finalize(stmt_); }
 
 Statement& Statement::bind(int index, std::string_view text) {
-  check_sqlite(db_, sqlite3_bind_text64(stmt_, index, text.data(), text.size(), SQLITE_TRANSIENT,
+  const char* data = text.data() ? text.data() : "";
+  check_sqlite(db_, sqlite3_bind_text64(stmt_, index, data, text.size(), SQLITE_TRANSIENT,
+                                        SQLITE_UTF8));
+  return *this;
+}
+
+Statement& Statement::bind_static(int index, std::string_view text) {
+  // An empty view may have no data pointer, which SQLite would store as NULL.
+  const char* data = text.data() ? text.data() : "";
+  check_sqlite(db_, sqlite3_bind_text64(stmt_, index, data, text.size(), SQLITE_STATIC,
                                         SQLITE_UTF8));
   return *this;
 }

@@ -37,6 +37,8 @@ class Statement {
 
   // Binding starts at 1, as in SQL text.
   Statement& bind(int index, std::string_view text);
+  // Binds without copying: `text` must stay alive until the statement is reset.
+  Statement& bind_static(int index, std::string_view text);
   Statement& bind(int index, std::int64_t value);
   Statement& bind_blob(int index, std::string_view bytes);
   Statement& bind_null(int index);
