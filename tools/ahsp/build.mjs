@@ -114,12 +114,13 @@ function deriveListed(r, ctx) {
 
 function appendixAnalyses(reg, log, inputs) {
   const pages = read('data/ahsp/sda_pages.jsonl').trim().split('\n').map(JSON.parse);
-  const index = bandLetterCodes(uniqueIndex(inputs.index(readCsvObjects(read('data/ahsp/sda_lampiran_iv_index.csv'))), log), log);
+  const index = bandLetterCodes(uniqueIndex(readCsvObjects(read('data/ahsp/sda_lampiran_iv_index.csv')), log), log);
   const lines = tableLines(pages);
   const headers = findHeaders(lines, new Set(index.flatMap((r) => [looseCode(r.printed), looseCode(r.code)])));
   const tables = pairTables(index, lines, headers);
   reg.learnHourly(tables.flatMap((t) => (t ? t.rows : [])));
   const slots = index.map((r, i) => {
+    if (inputs.omit.has(r.code)) return null;
     const d = divisionOf(r.printed);
     const base = { code: r.code, n: r.description, d, kind: SOURCE.APPENDIX, w: r.status === 'Normatif' ? 1 : 2 };
     if (d < 0) { log.skipped.push({ ...base, why: `divisi ${r.division || '?'} tidak ada dalam daftar divisi` }); return null; }
@@ -177,14 +178,15 @@ function lumpSums(reg) {
 const asRead = (rows) => rows;
 
 /**
- * Builds the database. `inputs.index` and `inputs.supplements` may change the
- * contents rows and workbook rows before they are read (used to check that
- * codes do not depend on unrelated analyses).
+ * Builds the database. `inputs.omit` (a set of analysis codes) leaves listed
+ * analyses out after their tables are found, and `inputs.supplements` may
+ * change the workbook rows before they are read; both serve to check that codes
+ * do not depend on unrelated analyses.
  */
 export function build(inputs = {}) {
   const log = { height: [], reuse: [], disagree: [], skipped: [], renamed: [], unread: [], partial: [], lines: [], ambiguous: [], codeFixes: [], units: [], ckRejected: [] };
   const reg = new ComponentRegistry();
-  const src = { index: inputs.index || asRead, supplements: inputs.supplements || asRead };
+  const src = { omit: inputs.omit || new Set(), supplements: inputs.supplements || asRead };
   const analyses = [...appendixAnalyses(reg, log, src), ...supplementAnalyses(reg, log, src), ...lumpSums(reg)];
   const codes = reg.finish();
   const final = (code) => codes.get(code) ?? code;

@@ -47,7 +47,7 @@ export function labourCode(code, name) {
  * accents and punctuation ignored but every number kept, since "Batu 30-50 kg"
  * and "Batu 1000-2000 kg" are different goods at different prices.
  */
-export const nameKey = (s) => s.toLowerCase().normalize('NFKD').replace(/[^a-z0-9]+/g, ' ').trim();
+export const nameKey = (s) => s.toLowerCase().normalize('NFKD').replace(/[\u0300-\u036f]/g, '').replace(/[^a-z0-9]+/g, ' ').trim();
 
 export const X_SLOTS = 10000;
 const xHome = (key) => createHash('sha256').update(key).digest().readUInt32BE(0) % X_SLOTS;

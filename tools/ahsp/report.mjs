@@ -46,7 +46,7 @@ export function writeReport(db, analyses, log, rules) {
     ['thousands dot read in a coefficient ("1.009" = 1009)', log.ambiguous.length],
     ['code range or split code in a row', log.codeFixes.length],
     ...[...rules].map(([k, v]) => [k, v]),
-    ['component printed without a code: numbered X code per distinct name and unit', db.h.filter((c) => /\.X\d/.test(c[0])).length + ' codes'],
+    ['component printed without a code: X code with a four-digit number from a hash of its name (case, accents and punctuation ignored, numbers kept) and unit', db.h.filter((c) => /\.X\d/.test(c[0])).length + ' codes'],
     ['height-band row without a printed table: printed band of its group with the labour of its band from the labour table (source kind 1); haulage T.15.c named in the note, not added', log.height.length],
     ['height-band code numbered 2 … 9 among lettered bands of one group: read as the band letter', log.renamed.filter((x) => /\.[a-j]$/.test(x.to)).length],
     ['formwork-reuse row: printed analysis with the starred materials set to the note\'s coefficients for that use (source kind 2)', log.reuse.length],
