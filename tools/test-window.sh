@@ -2,12 +2,17 @@
 # The desktop window under Xvfb, from inside its own page.
 #
 # Starts the real executable once, with a fresh data folder, a project file on
-# the command line and a test page (AMBARLIS_TEST=1, AMBARLIS_TEST_PAGE) on the
-# app:// origin. The page checks the assets, the invoke transport and the
-# platform channel and writes its findings through export_write; this script
-# checks the X window itself, keeps a screenshot in test-artifacts/, then lets
-# the page exercise the close request (refused once, then left unanswered so the
-# bounded wait has to close the window).
+# the command line (made beforehand by the program in serve mode) and a test
+# page (AMBARLIS_TEST=1, AMBARLIS_TEST_PAGE) on the app:// origin. The page
+# checks the assets, the invoke transport and the platform channel and writes
+# its findings through export_write; this script checks the X window itself.
+# Then the page runs the real shell with the real engine in a full-window frame:
+# the command-line project opens, is closed, the start screen shows, a blank
+# project starts, a typed project name reaches the project file and the project
+# is closed again; this script keeps a screenshot of the start screen and of the
+# open project in test-artifacts/. Last the page exercises the close request:
+# refused once, kept open past the bound while the page says it is asking the
+# user, then left unanswered so the bounded wait has to close the window.
 # Prints "N passed, M failed" and exits non-zero on any failure.
 set -uo pipefail
 repo="$(cd "$(dirname "$0")/.." && pwd)"
@@ -66,8 +71,23 @@ fi
 # --- fixtures: a project file, the test page, a stand-in default browser ----
 mkdir -p "$work/page" "$work/data" "$work/out" "$work/share/applications" "$work/config" "$artifacts"
 project="$work/Proyek Uji Ünïkode.ambarlissda"
-: > "$project"
+project_title="Bendung Uji Jendela"
 title="Uji Jendela Ambarlis"
+
+# A real project file, written by the program itself through serve mode.
+made="$(AMBARLIS_BIN="$bin" node --input-type=module -e '
+  const [support, path, title] = process.argv.slice(1);
+  const { startServe } = await import(support);
+  const serve = await startServe();
+  try {
+    await serve.invoke("project_new");
+    await serve.invoke("project_set_title", { title });
+    await serve.invoke("project_save_as", { path });
+    await serve.invoke("project_close", { discard: false });
+  } finally {
+    await serve.stop();
+  }' "$repo/tests/e2e/support/serve.mjs" "$project" "$project_title" 2>&1)"
+[ -s "$project" ]; check "serve mode writes the project file for the command line" $? "$made"
 external="https://contoh.invalid/buka?dari=ambarlis"
 external_blank="https://contoh.invalid/tab-baru"
 
@@ -93,14 +113,15 @@ x-scheme-handler/tel=ambarlis-test-opener.desktop
 EOF
 
 node -e '
-  const [file, openPath, out, title, external, externalBlank] = process.argv.slice(1);
+  const [file, openPath, out, title, external, externalBlank, projectTitle] = process.argv.slice(1);
   require("fs").writeFileSync(file, JSON.stringify({
-    openPath, title, external, externalBlank,
+    openPath, title, external, externalBlank, projectTitle,
     exportPath: out + "/Laporan Ümit 東京.xlsx",
     results1: out + "/results-1.json",
     results2: out + "/results-2.json",
-    shotDone: out + "/shot-done",
-  }));' "$work/page/config.json" "$project" "$work/out" "$title" "$external" "$external_blank"
+    results3: out + "/results-3.json",
+    out,
+  }));' "$work/page/config.json" "$project" "$work/out" "$title" "$external" "$external_blank" "$project_title"
 
 cat > "$work/page/index.html" <<'EOF'
 <!doctype html>
@@ -145,12 +166,20 @@ async function invoke(command, { json = {}, raw = null, headers = {} } = {}) {
   return { status: res.status, type: res.headers.get('content-type'), bytes: new Uint8Array(await res.arrayBuffer()) };
 }
 
-// The platform channel as the host layer sees it.
+// The platform channel as the host layer sees it. The window answers only the
+// top page; answers for ids this page did not send belong to the shell in the
+// frame, whose own ids count from 1.
 const pending = new Map();
-let nextId = 1;
+let nextId = 1e6;
 let onClose = () => {};
+const shellFrame = () => document.getElementById('start').contentWindow;
 window.__ambarlisNative = {
-  resolve(id, value) { const done = pending.get(id); pending.delete(id); if (done) done(value); },
+  resolve(id, value) {
+    const done = pending.get(id);
+    pending.delete(id);
+    if (done) done(value);
+    else shellFrame()?.__ambarlisNative?.resolve(id, value);
+  },
   closeRequested() { onClose(); },
 };
 function platform(op, args = {}) {
@@ -160,23 +189,39 @@ function platform(op, args = {}) {
   return Promise.race([answer, sleep(10000).then(() => 'tidak dijawab')]);
 }
 
+async function writeFile(path, text) {
+  const r = await invoke('export_write', { raw: utf8.encode(text), headers: { 'x-path': encodeURIComponent(path) } });
+  if (r.status !== 200) throw new Error(`file tidak tertulis: ${decode(r.bytes)}`);
+}
+
 async function writeResults(path) {
-  const r = await invoke('export_write', { raw: utf8.encode(JSON.stringify(results)), headers: { 'x-path': encodeURIComponent(path) } });
-  if (r.status !== 200) throw new Error(`hasil tidak tertulis: ${decode(r.bytes)}`);
+  await writeFile(path, JSON.stringify(results));
   results = [];
+}
+
+// Asks the script for a step outside the page (a screenshot, checks of the X
+// window) and waits until it is done.
+const stepsAsked = new Set();
+async function outside(step) {
+  stepsAsked.add(step);
+  await writeFile(`${cfg.out}/want-${step}`, step);
+  for (let i = 0; i < 300; i++) {
+    if ((await invoke('read_file_bytes', { json: { path: `${cfg.out}/done-${step}` } })).status === 200) return;
+    await sleep(200);
+  }
+}
+
+async function until(test, ms) {
+  for (const end = Date.now() + ms; Date.now() < end; await sleep(100)) {
+    try { if (test()) return true; } catch { /* not there yet */ }
+  }
+  return false;
 }
 
 async function checkAssets() {
   const index = await fetch('/index.html');
   check('index.html is served as HTML', index.status === 200 && index.headers.get('content-type').startsWith('text/html'),
     `${index.status} ${index.headers.get('content-type')}`);
-  const frame = document.getElementById('start');
-  const loaded = new Promise((r) => frame.addEventListener('load', r, { once: true }));
-  frame.src = '/index.html';
-  await Promise.race([loaded, sleep(10000)]);
-  const doc = frame.contentDocument;
-  check('index.html loads in the window', doc && doc.readyState === 'complete' && doc.body && doc.body.children.length > 0,
-    doc ? doc.readyState : 'no document');
   const miss = await fetch('/tidak-ada.js');
   check('a missing asset is 404', miss.status === 404, miss.status);
   const get = await fetch('/invoke/app_startup');
@@ -237,17 +282,91 @@ async function checkChannel() {
   localStorage.setItem('ambarlis-uji-jendela', 'tersimpan');
 }
 
+// The real shell and engine, full size in the frame, as the user sees them.
+async function checkShell() {
+  const frame = document.getElementById('start');
+  const loaded = new Promise((r) => frame.addEventListener('load', r, { once: true }));
+  frame.src = '/index.html';
+  await Promise.race([loaded, sleep(10000)]);
+  const w = frame.contentWindow;
+  const booted = await until(() => w.document.body.dataset.ready === '1', 30000);
+  check('the shell starts in the window', booted, w.document.readyState);
+  const shell = w.__shell;
+  const engineReady = () => !!(shell.state.info && shell.state.legacy && shell.state.legacy.AGN && !shell.state.wait);
+  const opened = await until(() => engineReady() && shell.state.info.path === cfg.openPath, 30000);
+  check('the project named on the command line opens at start', opened,
+    JSON.stringify(shell.state.info));
+  check('its title comes from the file', shell.state.title === cfg.projectTitle, shell.state.title);
+
+  // "Tutup proyek" as the ribbon runs it; a saved project closes without a question.
+  shell.exec({ act: 'close' });
+  const start = w.document.getElementById('start');
+  const startShown = await until(() => !shell.state.info && w.document.body.classList.contains('no-project')
+    && start.offsetHeight > 0 && start.querySelector('[data-kind="blank"]'), 10000);
+  check('the start screen shows', startShown, start.innerHTML.slice(0, 200));
+  check('the closed project is in the recent list', await until(() => start.textContent.includes(cfg.openPath.split('/').pop().replace(/\.ambarlissda$/, '')), 5000),
+    start.querySelector('.recent-row, .muted')?.textContent);
+  await outside('start-screen');
+
+  start.querySelector('[data-kind="blank"]').click();
+  const blank = await until(() => engineReady() && shell.state.info.untitled && !shell.state.busy, 30000);
+  check('a blank project starts and the engine reports ready', blank, JSON.stringify(shell.state.info));
+  const field = await until(() => w.document.querySelector('#propsBody input[data-field="proyek"]'), 10000)
+    && w.document.querySelector('#propsBody input[data-field="proyek"]');
+  const name = 'Saluran Induk Uji Jendela';
+  if (field) {
+    field.focus();
+    field.value = name;
+    field.dispatchEvent(new w.Event('change', { bubbles: true }));
+    field.blur();
+  }
+  check('the properties panel has the project name field', !!field, 'no field');
+  await sleep(300);
+  await shell.flushAll();
+  const entries = await invoke('project_entries', { json: { prefix: '' } });
+  const stored = decode(entries.bytes);
+  check('the typed project name reaches the project file', entries.status === 200 && stored.includes(name),
+    `${entries.status} ${stored.slice(0, 300)}`);
+  check('the shell tracks the typed name as the title', await until(() => shell.state.title === name, 5000), shell.state.title);
+  await outside('project');
+
+  shell.exec({ act: 'close' });
+  const dontSave = await until(() => [...w.document.querySelectorAll('.modal-buttons button')]
+    .find((b) => b.textContent === 'Jangan simpan'), 10000)
+    && [...w.document.querySelectorAll('.modal-buttons button')].find((b) => b.textContent === 'Jangan simpan');
+  check('closing an unsaved project with entries asks "Simpan proyek?"', !!dontSave,
+    w.document.querySelector('.modal-title')?.textContent);
+  if (dontSave) dontSave.click();
+  check('"Jangan simpan" closes the project and shows the start screen again',
+    await until(() => !shell.state.info && w.document.body.classList.contains('no-project') && start.offsetHeight > 0, 10000),
+    JSON.stringify(shell.state.info));
+}
+
 async function checkClose() {
+  const post = (message) => window.webkit.messageHandlers.ambarlis.postMessage(message);
   let asked = 0;
-  const first = new Promise((resolve) => { onClose = () => { asked += 1; resolve(); }; });
-  window.close();
-  await Promise.race([first, sleep(10000)]);
+  let nextAsk;
+  onClose = () => { asked += 1; nextAsk(); };
+  const ask = () => new Promise((resolve) => { nextAsk = resolve; window.close(); });
+  await Promise.race([ask(), sleep(10000)]);
   check('closing asks the page first', asked === 1, `asked ${asked} times`);
-  window.webkit.messageHandlers.ambarlis.postMessage({ op: 'closeDone', close: false });
+  post({ op: 'closeDone', close: false });
   await sleep(800);
-  check('closeDone false keeps the window open', true, '');
-  await writeResults(cfg.results2);
-  // Now ask again and never answer: the bounded wait must close the window.
+  check('closeDone false keeps the window open', asked === 1, `asked ${asked} times`);
+
+  // The page asks the user: the bound (5 s) must not close the window.
+  await Promise.race([ask(), sleep(10000)]);
+  post({ id: 0, op: 'closeWait' });
+  await sleep(6500);
+  check('closeWait keeps the window open past the bound', asked === 2, `asked ${asked} times`);
+  post({ id: 0, op: 'closeDone', ok: true, close: false });
+  await sleep(500);
+  await writeResults(cfg.results3);
+
+  // A closeWait outside a close request changes nothing; the request after it
+  // is never answered, and the bounded wait must close the window.
+  post({ id: 0, op: 'closeWait' });
+  await sleep(300);
   onClose = () => {};
   window.close();
 }
@@ -260,11 +379,15 @@ try {
   check('the checks ran to the end', false, error && error.stack || error);
 }
 await writeResults(cfg.results1);
-for (let i = 0; i < 300; i++) {
-  const flag = await invoke('read_file_bytes', { json: { path: cfg.shotDone } });
-  if (flag.status === 200) break;
-  await sleep(200);
+await outside('x-checks');
+try {
+  await checkShell();
+} catch (error) {
+  check('the shell flow ran to the end', false, error && error.stack || error);
 }
+// The script waits for every step; ask for those a failure skipped.
+for (const step of ['start-screen', 'project']) if (!stepsAsked.has(step)) await outside(step);
+await writeResults(cfg.results2);
 await checkClose();
 EOF
 
@@ -330,24 +453,41 @@ check "the minimum size is 1024 x 640" $? "$(printf '%s\n' "$props" | grep -i mi
 printf '%s\n' "$props" | grep -q '_NET_WM_ICON(CARDINAL)'
 check "the window carries the product icons" $? "no _NET_WM_ICON"
 
-shot="$artifacts/window.png"
-import -window root "$shot" 2>/dev/null
-[ -s "$shot" ]; check "a screenshot is saved to test-artifacts/window.png" $?
-: > "$work/out/shot-done"
+# Steps the page asks for: $1 is the step's name; the rest is run for it.
+outside_step() {
+  local step="$1"; shift
+  if ! wait_for_file "$work/out/want-$step" 90; then
+    fail "the page reaches step $step" "not asked for"
+    return
+  fi
+  "$@"
+  : > "$work/out/done-$step"
+}
+screenshot() {
+  local shot="$artifacts/$1.png"
+  rm -f "$shot"
+  import -window root "$shot" 2>/dev/null
+  [ -s "$shot" ]; check "a screenshot is saved to test-artifacts/$1.png" $?
+}
+: > "$work/out/done-x-checks"
+outside_step start-screen screenshot start-screen
+outside_step project screenshot project
 
-# The close request: refused once, then unanswered; the bounded wait ends it.
+# The close request: refused once, kept past the bound by closeWait, then
+# unanswered; the bounded wait ends it.
 exited=""
-for _ in $(seq 1 150); do
+for _ in $(seq 1 250); do
   if ! kill -0 "$pid" 2>/dev/null; then exited=1; break; fi
   sleep 0.2
 done
 if [ -n "$exited" ]; then
   wait "$pid"; code=$?; pid=""
   check "the program exits cleanly after the window closes" "$code" "exit status $code"
-  grep -q "tidak menjawab dalam batas waktu" "$work/stderr.txt"
-  check "an unanswered close request closes the window after the bound" $?
+  bounds="$(grep -c "tidak menjawab dalam batas waktu" "$work/stderr.txt")"
+  [ "$bounds" = 1 ]
+  check "only the unanswered close request ran out the bound" $? "the bound ran out $bounds times"
 else
-  fail "the window closes when the page does not answer" "still running after 30 s"
+  fail "the window closes when the page does not answer" "still running after 50 s"
 fi
 
 # What the page found.
@@ -359,7 +499,7 @@ done < <(node -e '
     if (!fs.existsSync(file)) { console.log(`FAIL\tpage results ${file.split("/").pop()}\tmissing`); continue; }
     for (const r of JSON.parse(fs.readFileSync(file, "utf8")))
       console.log(`${r.ok ? "PASS" : "FAIL"}\t${r.name}\t${r.detail.replace(/\s+/g, " ")}`);
-  }' "$work/out/results-1.json" "$work/out/results-2.json")
+  }' "$work/out/results-1.json" "$work/out/results-2.json" "$work/out/results-3.json")
 
 cmp -s "$work/out/Laporan Ümit 東京.xlsx" <(printf '\000\001\002\377\376\200\r\nRp 1.234,56 — ünïkode')
 check "the exported file holds the page's bytes" $?
