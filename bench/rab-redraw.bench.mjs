@@ -1,6 +1,8 @@
 // Full redraw of the RAB tab with 2,000 rows in Chromium against serve mode, median of
 // repeated redraws (layout included), beside a baseline measured in the same page: setting
-// the same HTML text into a detached element.
+// the text of the whole table, every row drawn, into a detached element. The redraw draws the
+// rows near the window at once and fills the rest in later tasks; the time until the last
+// row is in the page is printed too.
 import { existsSync } from 'node:fs';
 import { startServe, ambarlisBin } from '../tests/e2e/support/serve.mjs';
 import { launchBrowser } from '../tests/e2e/support/browser.mjs';
@@ -32,9 +34,13 @@ try {
     const html = rabHtml();
     const box = document.createElement('div');
     const base = median(times(() => { box.innerHTML = html; }, 9));
-    return { redraw, base, rows: document.querySelectorAll('table.rab tr[data-id]').length };
+    // Rows away from the window are filled in the tasks after the paint; count them once done.
+    const t0 = performance.now();
+    while (document.querySelector('.rab-chunk:empty')) await new Promise((ok) => setTimeout(ok, 5));
+    const rest = performance.now() - t0;
+    return { redraw, base, rest, rows: document.querySelectorAll('table.rab tr[data-id]').length };
   }, ROWS);
-  console.log(`rab redraw (${r.rows} rows, Chromium): ${r.redraw.toFixed(1)} ms median (goal < 150 ms) = ${(r.redraw / r.base).toFixed(2)} × parsing the same HTML into a detached element`);
+  console.log(`rab redraw (${r.rows} rows, Chromium): ${r.redraw.toFixed(1)} ms median (goal < 150 ms) = ${(r.redraw / r.base).toFixed(2)} × parsing the same HTML (every row) into a detached element; remaining rows filled ${r.rest.toFixed(0)} ms later`);
 } finally {
   await close();
   await app.stop();

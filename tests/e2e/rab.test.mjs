@@ -163,7 +163,8 @@ test('a row moved to another group through its selector keeps focus on that sele
 test('a long RAB: every row is in the page, its fields open on focus and Tab reaches the last row', { skip: missing }, async (t) => {
   const { page, errors } = await openEngine(t);
   await seedRows(page, 300);
-  assert.equal(await page.locator('table.rab tr[data-id]').count(), 300);
+  // Rows far from the window arrive in the tasks right after the first paint.
+  await page.waitForFunction(() => document.querySelectorAll('table.rab tr[data-id]').length === 300);
   assert.equal(await page.locator('table.rab input, table.rab textarea, table.rab select').count(), 1, 'only the group name is a field until a cell gets focus');
   await page.locator('tr[data-id="r299"] .cell[data-f="d"]').click();
   await page.keyboard.type('7');

@@ -90,22 +90,34 @@ test('fields built for a cell carry its value', () => {
 });
 
 test('lines are cut into short tables that share the column layout', () => {
-  const lines = Array.from({ length: 2 * CHUNK_LINES + 5 }, (_, i) => `<tr><td>${i}</td></tr>`);
-  const html = chunkTables(lines);
-  const tables = html.split('<div class="rab-chunk">').slice(1);
+  const lines = Array.from({ length: 2 * CHUNK_LINES + 5 }, (_, i) => ({ key: `r:${i}`, html: () => `<tr><td>${i}</td></tr>` }));
+  const tables = chunkTables(lines).map((k) => k.html());
+  assert.deepEqual(chunkTables(lines)[1].keys, lines.slice(CHUNK_LINES, 2 * CHUNK_LINES).map((l) => l.key));
   assert.deepEqual(tables.map((t) => t.match(/<tr>/g).length), [CHUNK_LINES, CHUNK_LINES, 5]);
   assert.ok(tables.every((t) => t.includes('<colgroup>')));
   assert.ok(tables[2].includes(`<td>${2 * CHUNK_LINES + 4}</td>`));
-  assert.equal(chunkTables([]), '');
+  assert.deepEqual(chunkTables([]), []);
 });
 
 test('the whole tab: commands, totals with PPN and the duration line', () => {
   project();
   const c = calc();
-  const html = tabHtml(c, { bag: S.bag, ppn: 11, smkkOn: true, suggest: () => null, span: { T: 30, kal: 42 } });
+  const { html } = tabHtml(c, { bag: S.bag, ppn: 11, smkkOn: true, suggest: () => null, span: { T: 30, kal: 42 } });
   assert.match(html, /Biaya SMKK ✓/);
   assert.match(html, /PPN 11%/);
   assert.match(html, /id="rab-total">Rp [\d.]+</);
   assert.match(html, /30 hari kerja \(± 42 hari kalender\)/);
-  assert.match(tabHtml(c, { bag: S.bag, ppn: 11, smkkOn: false, suggest: () => null, span: null }), /<td colspan="4">–<\/td>/);
+  assert.match(tabHtml(c, { bag: S.bag, ppn: 11, smkkOn: false, suggest: () => null, span: null }).html, /<td colspan="4">–<\/td>/);
+});
+
+test('only the chunks the caller asks for are drawn; the others stay empty boxes with their tables aside', () => {
+  project();
+  S.rab = Array.from({ length: 100 }, (_, i) => ({ id: `x${i}`, a: 'A.1.01.a.1', v: 1, b: 'b0' }));
+  const opts = { bag: S.bag, ppn: 11, smkkOn: false, suggest: () => null, span: null };
+  const { html, chunks } = tabHtml(calc(), opts, (i, keys) => i === 0 || keys.includes('r:x95'));
+  assert.equal(chunks.length, 3);
+  const boxes = html.match(/<div class="rab-chunk" data-c="\d+">(<table)?/g);
+  assert.deepEqual(boxes.map((b) => b.endsWith('<table')), [true, false, true]);
+  assert.equal((html.match(/<tr data-id=/g) || []).length, (CHUNK_LINES - 1) + (100 - (2 * CHUNK_LINES - 1)), 'the first chunk (after the heading line) and the last');
+  assert.equal(chunks.map((k) => k.html()).join('').match(/<tr data-id=/g).length, 100);
 });

@@ -40,35 +40,51 @@ function rowLine(row, groupName, sug) {
     + '<td><button type="button" data-act="del" title="Hapus">×</button></td></tr>';
 }
 
+// A line is {key, html()}: the key names its row ("r:<id>") or group ("g:<id>"), and its text
+// is built only when its chunk is drawn, since most of a long RAB is off screen.
 function groupLines(g, i, last, n, names, suggest) {
   const rows = n ? n.rows : [];
-  const sum = esc(rp(n ? n.sum : 0));
+  const sum = () => esc(rp(n ? n.sum : 0));
   const b = esc(g.id);
-  const head = `<tr class="grp-head" data-b="${b}"><th>${n ? n.no : '–'}</th>`
-    + `<th colspan="5"><input type="text" class="gname" list="std-groups" data-f="gn" value="${esc(g.n)}"> <small class="muted">${rows.length} pekerjaan · ${sum}</small></th>`
+  const gk = `g:${g.id}`;
+  const head = () => `<tr class="grp-head" data-b="${b}"><th>${n ? n.no : '–'}</th>`
+    + `<th colspan="5"><input type="text" class="gname" list="std-groups" data-f="gn" value="${esc(g.n)}"> <small class="muted">${rows.length} pekerjaan · ${sum()}</small></th>`
     + `<th colspan="4"><button type="button" data-act="add">+ Tambah item pekerjaan</button> <button type="button" data-act="gup"${i === 0 ? ' disabled' : ''}>↑</button>`
     + `<button type="button" data-act="gdown"${i === last ? ' disabled' : ''}>↓</button> <button type="button" data-act="gdel">×</button></th></tr>`;
   const body = rows.length
-    ? sgJoin(rows).map((x) => (x.sg ? `<tr class="sg"><td></td><td colspan="9"><em>${esc(x.sg)}</em></td></tr>` : rowLine(x.row, names.get(x.row.r.b) ?? '', suggest(x.row.r))))
-    : [`<tr data-b="${b}"><td colspan="10" class="muted">Belum ada item di pekerjaan ini. Klik “+ Tambah item pekerjaan”.</td></tr>`];
-  return [head, ...body, `<tr class="grp-sum" data-b="${b}"><td></td><td colspan="5">Subjumlah ${esc(g.n)}</td><td class="num">${sum}</td><td colspan="3"></td></tr>`];
+    ? sgJoin(rows).map((x) => (x.sg
+      ? { key: gk, html: () => `<tr class="sg"><td></td><td colspan="9"><em>${esc(x.sg)}</em></td></tr>` }
+      : { key: `r:${x.row.r.id}`, html: () => rowLine(x.row, names.get(x.row.r.b) ?? '', suggest(x.row.r)) }))
+    : [{ key: gk, html: () => `<tr data-b="${b}"><td colspan="10" class="muted">Belum ada item di pekerjaan ini. Klik “+ Tambah item pekerjaan”.</td></tr>` }];
+  const foot = () => `<tr class="grp-sum" data-b="${b}"><td></td><td colspan="5">Subjumlah ${esc(g.n)}</td><td class="num">${sum()}</td><td colspan="3"></td></tr>`;
+  return [{ key: gk, html: head }, ...body, { key: gk, html: foot }];
 }
 
 /** Every line of the table body in order: per group its heading, rows, sub-headings and sum. */
-export function tableLines(c, bag, suggest = () => null) {
+export function lineItems(c, bag, suggest = () => null) {
   const byId = new Map(c.gs.map((g) => [g.id, g]));
   const names = new Map(bag.map((g) => [g.id, g.n]));
   return bag.flatMap((g, i) => groupLines(g, i, bag.length - 1, byId.get(g.id), names, suggest));
 }
 
-/** Cuts lines into tables of `size` lines, each in a box the browser may skip while off screen. */
+/** The lines' text, all of them. */
+export const tableLines = (c, bag, suggest) => lineItems(c, bag, suggest).map((l) => l.html());
+
+/**
+ * Cuts lines into tables of `size` lines: each chunk knows the rows and groups it holds and
+ * builds its table's text on demand.
+ */
 export function chunkTables(lines, size = CHUNK_LINES) {
   const out = [];
   for (let i = 0; i < lines.length; i += size) {
-    out.push(`<div class="rab-chunk"><table class="list rab">${COLS}<tbody>${lines.slice(i, i + size).join('')}</tbody></table></div>`);
+    const part = lines.slice(i, i + size);
+    out.push({ keys: part.map((l) => l.key), html: () => `<table class="list rab">${COLS}<tbody>${part.map((l) => l.html()).join('')}</tbody></table>` });
   }
-  return out.join('');
+  return out;
 }
+
+/** A chunk's box: its table when `fill`, else empty, to be filled after the first paint. */
+const chunkBox = (chunk, i, fill) => `<div class="rab-chunk" data-c="${i}">${fill ? chunk.html() : ''}</div>`;
 
 function footLines(c, ppn, span) {
   const line = (label, value, extra = '') => `<tr${extra}><td></td><td colspan="5">${label}</td>${value}</tr>`;
@@ -80,16 +96,21 @@ function footLines(c, ppn, span) {
     + '</tfoot></table>';
 }
 
-/** The whole tab: command bar, column heads, the body in short tables, the totals. */
-export function tabHtml(c, { bag, ppn, smkkOn, suggest, span }) {
-  return `<div class="rab-view"><h2>RAB</h2><div class="row">
+/**
+ * The whole tab: command bar, column heads, the body in short tables, the totals. Returns the
+ * page text with only the chunks `fill(i)` accepts drawn, and every chunk's table.
+ */
+export function tabHtml(c, { bag, ppn, smkkOn, suggest, span }, fill = () => true) {
+  const chunks = chunkTables(lineItems(c, bag, suggest));
+  const html = `<div class="rab-view"><h2>RAB</h2><div class="row">
     <button type="button" id="addb" data-act="addgroup">Tambah pekerjaan</button>
     <button type="button" id="imrab" data-act="import">Impor dari Excel/CSV</button>
     <button type="button" data-act="excel">Ekspor Excel</button><button type="button" data-act="csv">Ekspor CSV</button>
     <button type="button" data-act="report">Laporan dan cetak</button>
     <button type="button" data-act="smkk">Biaya SMKK${smkkOn ? ' ✓' : ''}</button></div>
     <datalist id="std-groups">${STD_GROUPS.map((n) => `<option value="${esc(n)}">`).join('')}</datalist>
-    <table class="list rab rab-head">${COLS}${HEAD}</table>${chunkTables(tableLines(c, bag, suggest))}${footLines(c, ppn, span)}</div>`;
+    <table class="list rab rab-head">${COLS}${HEAD}</table>${chunks.map((k, i) => chunkBox(k, i, fill(i, k.keys))).join('')}${footLines(c, ppn, span)}</div>`;
+  return { html, chunks };
 }
 
 /**

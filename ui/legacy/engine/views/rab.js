@@ -15,12 +15,15 @@ import { focusKey, restoreFocus, openEditor, closeEditor, volumeNeighbour } from
 
 const call = (f, ...a) => { try { return f ? f(...a) : null; } catch { return null; } };
 
-export function rabHtml(c = calc()) {
+function rabParts(c, fill) {
   return tabHtml(c, {
     bag: S.bag, ppn: S.set.ppn, smkkOn: smkkState().on,
     suggest: (r) => call(rabHooks.suggest, r), span: call(rabHooks.span),
-  });
+  }, fill);
 }
+
+/** The whole tab as text, every row drawn. */
+export const rabHtml = (c = calc()) => rabParts(c).html;
 
 async function exportCsv() {
   const gate = rabHooks.gate ? await rabHooks.gate() : 'ok';
@@ -78,17 +81,57 @@ function openCell(cell) {
   openEditor(cell, editorHtml(cell.dataset.f, r, a, S.bag, call(rabHooks.suggest, r)));
 }
 
-// Chunks the browser has not laid out yet are sized by estimate; giving each new chunk the size
-// its predecessor at the same place had keeps the page height, and so the scroll position,
-// steady across a redraw.
+// Pixels beyond the window whose rows are drawn at once; the rest follow in later tasks.
+const NEAR_PX = 800;
+const CHUNKS_PER_TASK = 4;
+// Height of a chunk never laid out; the style sheet uses the same figure.
+const CHUNK_PX = 1400;
+
 function chunkSizes(view) {
-  return [...view.querySelectorAll('.rab-chunk')].map((c) => c.offsetHeight);
+  return view ? [...view.querySelectorAll('.rab-chunk')].map((c) => c.offsetHeight) : [];
 }
 
+/** Chunk positions of the last drawing that lie in or near the window; at first the top ones. */
+function nearView(view) {
+  if (!view) return new Set([0, 1]);
+  const near = new Set();
+  view.querySelectorAll('.rab-chunk').forEach((c, i) => {
+    const r = c.getBoundingClientRect();
+    if (r.bottom > -NEAR_PX && r.top < window.innerHeight + NEAR_PX) near.add(i);
+  });
+  return near;
+}
+
+// Chunks the browser has not laid out are sized by estimate; giving each new chunk the size its
+// predecessor at the same place had keeps the page height, and so the scroll position, steady.
+// An empty chunk holds its height until it is filled.
 function applySizes(view, sizes) {
   view.querySelectorAll('.rab-chunk').forEach((c, i) => {
     if (sizes[i]) c.style.containIntrinsicSize = `auto ${sizes[i]}px`;
+    if (!c.firstChild) c.style.height = `${sizes[i] || CHUNK_PX}px`;
   });
+}
+
+/** Fills the chunks left empty, a few per task, until the drawing is replaced. */
+function fillLater(view, chunks) {
+  const step = () => {
+    if (!view.isConnected) return;
+    const empty = [...view.querySelectorAll('.rab-chunk:empty')];
+    empty.slice(0, CHUNKS_PER_TASK).forEach((c) => { c.innerHTML = chunks[Number(c.dataset.c)].html(); c.style.height = ''; });
+    if (empty.length > CHUNKS_PER_TASK) setTimeout(step, 0);
+  };
+  setTimeout(step, 0);
+}
+
+/** Draws the tab in place of `old` (or into an empty root), rows near the window first. */
+function paint(root, old, key) {
+  const near = nearView(old);
+  const sizes = chunkSizes(old);
+  const { html, chunks } = rabParts(calc(), (i, keys) => near.has(i) || (key !== null && keys.includes(key.where)));
+  if (old) old.outerHTML = html; else root.innerHTML = html;
+  const view = root.querySelector(':scope > .rab-view');
+  applySizes(view, sizes);
+  fillLater(view, chunks);
 }
 
 /** Redraws the tab in place (the footer after it stays), keeping focus and its place on screen. */
@@ -97,9 +140,7 @@ function redrawIn(root) {
   if (!old) return;
   const key = focusKey(root);
   const top = document.activeElement?.getBoundingClientRect().top;
-  const sizes = chunkSizes(old);
-  old.outerHTML = rabHtml();
-  applySizes(root.querySelector(':scope > .rab-view'), sizes);
+  paint(root, old, key);
   restoreFocus(root, key);
   const now = key && root.contains(document.activeElement) ? document.activeElement.getBoundingClientRect().top : null;
   if (now !== null && top !== undefined) window.scrollBy(0, now - top);
@@ -150,7 +191,7 @@ export function renderRab(root, ctx) {
   // so the control the user went to exists when the table is replaced and is found again.
   const later = () => { clearTimeout(pending); pending = setTimeout(redraw, 0); };
   const mine = (e) => e.target.closest?.('.rab-view');
-  root.innerHTML = rabHtml();
+  paint(root, null, null);
   root.onclick = (e) => {
     const b = mine(e) && e.target.closest('button[data-act]');
     if (!b) return;
