@@ -3,52 +3,30 @@
 // the engine opened alone.
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync } from 'node:fs';
-import { startServe, ambarlisBin } from './support/serve.mjs';
-import { launchBrowser } from './support/browser.mjs';
-
-const missing = !existsSync(ambarlisBin) && `program not built (${ambarlisBin}); run make build`;
-
-/** Serve mode and a browser, both stopped after the test; the auth cookie already set. */
-async function start(t) {
-  const app = await startServe();
-  t.after(() => app.stop());
-  const { page, close } = await launchBrowser();
-  t.after(close);
-  const errors = [];
-  page.on('pageerror', (e) => errors.push(String(e)));
-  await page.goto(app.authUrl);
-  return { app, page, errors };
-}
+import { openEngine, notBuilt as missing } from './support/engine.mjs';
 
 /**
- * A same-origin page that is not the shell (any path of the origin serves as a blank parent)
- * publishes a facade recording every call, then loads the engine in a frame and waits for
- * its ready report. The facade resets the undo history on ready, as the shell does.
+ * Publishes a facade recording every call before the engine loads in its frame; it resets the
+ * undo history on the ready report, as the shell does.
  */
+function recordingFacade(ready) {
+  const calls = [];
+  window.__calls = calls;
+  const rec = (name) => (...args) => { calls.push({ name, args: args.map((a) => (a && a.AGN ? 'window' : a && a.key ? a.key : a)) }); };
+  window.AmbarlisShell = {
+    lsChanged: rec('lsChanged'), lsCleared: rec('lsCleared'), idbChanged: rec('idbChanged'), idbCleared: rec('idbCleared'),
+    openExternal: rec('openExternal'), saveDownload: rec('saveDownload'), legacyRendered: rec('legacyRendered'),
+    rabFocus: rec('rabFocus'), undoChanged: rec('undoChanged'), logError: rec('logError'),
+    shortcut: (e) => { rec('shortcut')(e); return false; },
+    zoomWheel: (dy) => { rec('zoomWheel')(dy); return true; },
+    legacyReady: (w) => { rec('legacyReady')(w); w.AGN.undoReset(); ready(); },
+  };
+}
+
+/** The engine in a frame of a blank same-origin parent that records every facade call. */
 async function engineInParent(t) {
-  const s = await start(t);
-  await s.page.goto(`${s.app.origin}/__test-parent-${Date.now()}`);
-  await s.page.evaluate(() => new Promise((resolve) => {
-    const calls = [];
-    window.__calls = calls;
-    const rec = (name) => (...args) => { calls.push({ name, args: args.map((a) => (a && a.AGN ? 'window' : a && a.key ? a.key : a)) }); };
-    window.AmbarlisShell = {
-      lsChanged: rec('lsChanged'), lsCleared: rec('lsCleared'), idbChanged: rec('idbChanged'), idbCleared: rec('idbCleared'),
-      openExternal: rec('openExternal'), saveDownload: rec('saveDownload'), legacyRendered: rec('legacyRendered'),
-      rabFocus: rec('rabFocus'), undoChanged: rec('undoChanged'), logError: rec('logError'),
-      shortcut: (e) => { rec('shortcut')(e); return false; },
-      zoomWheel: (dy) => { rec('zoomWheel')(dy); return true; },
-      legacyReady: (w) => { rec('legacyReady')(w); w.AGN.undoReset(); resolve(); },
-    };
-    const f = document.createElement('iframe');
-    f.id = 'legacy';
-    f.style.cssText = 'width:1000px;height:700px;border:0';
-    f.src = '/legacy/index.html?g=1';
-    document.body.append(f);
-  }));
-  const frame = s.page.frame({ url: /legacy\/index\.html/ });
-  return { ...s, frame, calls: (name) => s.page.evaluate((n) => window.__calls.filter((c) => !n || c.name === n), name) };
+  const s = await openEngine(t, { frame: recordingFacade });
+  return { ...s, calls: (name) => s.page.evaluate((n) => window.__calls.filter((c) => !n || c.name === n), name) };
 }
 
 test('five storage writes 100 ms apart record one undo step, after the fifth; undo restores', { skip: missing }, async (t) => {
@@ -123,8 +101,7 @@ test('inside the shell: desktop look, ready and rendered reports, Ctrl+wheel goe
 });
 
 test('the engine opened alone keeps its header and publishes no host', { skip: missing }, async (t) => {
-  const { app, page, errors } = await start(t);
-  await page.goto(`${app.origin}/legacy/index.html`);
+  const { page, errors } = await openEngine(t);
   await page.waitForFunction(() => window.AGN);
   assert.equal(await page.evaluate(() => document.documentElement.classList.contains('desktop')), false);
   assert.equal(await page.evaluate(() => 'AmbarlisHost' in window), false);

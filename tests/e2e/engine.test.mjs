@@ -2,29 +2,12 @@
 // and is still there after a reload.
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync } from 'node:fs';
-import { startServe, ambarlisBin } from './support/serve.mjs';
-import { launchBrowser } from './support/browser.mjs';
-
-const missing = !existsSync(ambarlisBin) && `program not built (${ambarlisBin}); run make build`;
+import { openEngine, notBuilt as missing } from './support/engine.mjs';
 
 const stored = (page, code) => page.evaluate((k) => {
   const w = JSON.parse(localStorage.getItem('rab-sda-v1') || 'null');
   return w && w.hsd.find((e) => e.k === k);
 }, code);
-
-/** Serve mode plus a browser on the engine page, both stopped after the test. */
-async function openEngine(t) {
-  const app = await startServe();
-  t.after(() => app.stop());
-  const { page, close } = await launchBrowser();
-  t.after(close);
-  const errors = [];
-  page.on('pageerror', (e) => errors.push(String(e)));
-  await page.goto(app.authUrl);
-  await page.goto(`${app.origin}/legacy/index.html`);
-  return { page, errors };
-}
 
 test('a typed base price survives a reload', { skip: missing }, async (t) => {
   const { page, errors } = await openEngine(t);
