@@ -1,7 +1,9 @@
 // The shell page in Chromium against serve mode: real native core, real SQLite
-// files, the real bridge. The engine page is replaced by a small double that
-// loads the real bridge and keeps its project in "rab-sda-v1", so these tests
-// depend only on the engine interface, not on the engine's tabs.
+// files, the real bridge. One test runs the whole project cycle with the real
+// engine page. The others replace the engine page by a small double that loads
+// the real bridge and keeps its project in "rab-sda-v1", so they depend only on
+// the engine interface and can make the engine misbehave (a late report of an
+// older generation, no ready report, a failed write).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, readFileSync, mkdtempSync, rmSync } from 'node:fs';
@@ -42,11 +44,11 @@ window.AGN = Object.freeze({
 if (!location.search.includes('silent') && !window.parent.__engineSilent) window.AmbarlisHost.ready();
 </script></head><body><p>engine double</p></body></html>`;
 
-async function open({ dataDir, keepDataDir } = {}) {
+async function open({ dataDir, keepDataDir, realEngine = false } = {}) {
   const serve = await startServe({ dataDir, keepDataDir });
   const browser = await launchBrowser();
   const { page } = browser;
-  await page.route(/\/legacy\/index\.html/, (route) => route.fulfill({ contentType: 'text/html', body: ENGINE_DOUBLE }));
+  if (!realEngine) await page.route(/\/legacy\/index\.html/, (route) => route.fulfill({ contentType: 'text/html', body: ENGINE_DOUBLE }));
   await page.goto(serve.authUrl);
   await page.waitForFunction(() => document.body.dataset.ready === '1');
   async function close() {
@@ -130,6 +132,92 @@ test('create, save as, close, reopen from the recent list: same total', { skip, 
     await page.waitForFunction(() => !!window.__shell.state.legacy);
     assert.equal(await engine(page, (A) => A.summary().total), total);
     assert.equal((await shellState(page)).info.path, saved.path);
+  } finally {
+    await s.close();
+    rmSync(dir, { recursive: true, force: true });
+  }
+});
+
+/** The engine frame of the current generation (the shell loads it as "…/index.html?g=N"). */
+const engineFrame = (page) => page.frames().find((f) => /\/legacy\/index\.html\?g=\d+$/.test(f.url()));
+
+const statusTotal = (page) => page.locator('#status .st-total b').textContent();
+
+const statusShowsTotal = (page, total) => page.waitForFunction(
+  (t) => document.querySelector('#status .st-total b')?.textContent === t, total);
+
+/** Shows the engine's RAB tab through the navigator; returns the total the tab shows. */
+async function rabTabTotal(page) {
+  await page.locator('#navTree .n-item[data-nid="rab"]').click();
+  const total = engineFrame(page).locator('#rab-total');
+  await total.waitFor();
+  return total.textContent();
+}
+
+/** Adds analysis `code` to the first RAB group through the engine's picker, found by `query`. */
+async function pickRow(frame, query, code) {
+  await frame.click('tr.grp-head button[data-act="add"]');
+  await frame.fill('.modal input[name="q"]', query);
+  const pick = frame.locator(`.modal .pick[data-k="${code}"]`);
+  await pick.waitFor();
+  await pick.click();
+}
+
+test('the real engine: rows from its picker and from addRab, the total in the status bar and the panel, saved, closed and reopened from the recent list', { skip, timeout: 120000 }, async () => {
+  const dir = mkdtempSync(join(tmpdir(), 'ambarlis-shell-'));
+  const s = await open({ realEngine: true });
+  const errors = [];
+  s.page.on('pageerror', (e) => errors.push(String(e)));
+  try {
+    const { page } = s;
+    await newBlank(page);
+    const code = await engineFrame(page).evaluate(() => {
+      window.AGN.hsdSet([{ k: 'L.01', h: 150000 }]);
+      return window.AGN.ahspFind('galian tanah', '')[0].k;
+    });
+    const added = await engineFrame(page).evaluate((a) => window.AGN.addRab([{ a, v: 3, bag: 'Pekerjaan Tanah' }]), code);
+    assert.equal(added.added, 1);
+    const oneRow = await rabTabTotal(page);
+    await pickRow(engineFrame(page), 'galian tanah', code);
+    await engineFrame(page).locator('table.rab tr[data-id]').nth(1).waitFor();
+
+    // Volume 3 + 1 of one analysis, PPN 11 %: the shell shows what the engine computed.
+    const { sum, unit } = await engineFrame(page).evaluate((k) => ({ sum: window.AGN.summary(), unit: window.AGN.ahspInfo([k])[0].hs }), code);
+    assert.ok(unit > 0, 'the analysis has a unit price');
+    assert.ok(Math.abs(sum.total - 4 * unit * 1.11) < 0.01, `total ${sum.total} of two rows`);
+    const total = await engineFrame(page).locator('#rab-total').textContent();
+    assert.notEqual(total, oneRow);
+    await statusShowsTotal(page, total);
+    assert.equal(await page.locator('#propsBody .pp-total').textContent(), total);
+    assert.match(await page.locator('#propsBody').textContent(), /2 item pekerjaan/);
+
+    const name = page.locator('#propsBody input[data-field="proyek"]');
+    await name.fill('Bendung Cipanas');
+    await name.press('Tab');
+    // The panel is not redrawn, and so the title not taken, while a field of it has focus.
+    await page.locator('#navTree .n-item[data-nid="rab"]').click();
+    await page.waitForFunction(() => window.__shell.state.title === 'Bendung Cipanas');
+    const saving = page.evaluate(() => window.__shell.saveAs());
+    assert.equal(await answerPath(page, join(dir, 'cipanas')), 'Bendung Cipanas.ambarlissda');
+    assert.equal(await saving, true);
+    assert.equal((await shellState(page)).info.path, join(dir, 'cipanas.ambarlissda'));
+
+    await page.evaluate(() => window.__shell.exec({ act: 'close' }));
+    await page.waitForFunction(() => document.body.classList.contains('no-project'));
+    assert.equal(engineFrame(page), undefined, 'the engine frame is gone');
+    assert.equal(await statusTotal(page), '–');
+    const row = page.locator('#start .recent-row', { hasText: 'cipanas.ambarlissda' });
+    assert.match(await row.textContent(), /Bendung Cipanas/);
+
+    await row.click();
+    await page.waitForFunction(() => !!window.__shell.state.legacy);
+    await statusShowsTotal(page, total);
+    assert.equal(await page.locator('#propsBody .pp-total').textContent(), total);
+    assert.equal(await rabTabTotal(page), total);
+    assert.equal(await engineFrame(page).locator('table.rab tr[data-id]').count(), 2);
+    assert.equal((await shellState(page)).title, 'Bendung Cipanas');
+    assert.deepEqual(errors, []);
+    assert.equal(await page.evaluate(() => localStorage.getItem('ambarlis-log')), null, 'nothing in the error log');
   } finally {
     await s.close();
     rmSync(dir, { recursive: true, force: true });
