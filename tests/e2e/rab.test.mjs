@@ -2,23 +2,7 @@
 // way, the total on screen and the saved working copy.
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync } from 'node:fs';
-import { startServe, ambarlisBin } from './support/serve.mjs';
-import { launchBrowser } from './support/browser.mjs';
-
-const missing = !existsSync(ambarlisBin) && `program not built (${ambarlisBin}); run make build`;
-
-async function openEngine(t) {
-  const app = await startServe();
-  t.after(() => app.stop());
-  const { page, close } = await launchBrowser();
-  t.after(close);
-  const errors = [];
-  page.on('pageerror', (e) => errors.push(String(e)));
-  await page.goto(app.authUrl);
-  await page.goto(`${app.origin}/legacy/index.html`);
-  return { page, errors };
-}
+import { openEngine, notBuilt as missing } from './support/engine.mjs';
 
 const working = (page) => page.evaluate(() => JSON.parse(localStorage.getItem('rab-sda-v1') || 'null'));
 
