@@ -73,7 +73,8 @@ test('reference rows: code rows first, first pattern hit wins, unit must agree',
   const at = (e) => (acuIdx(e) < 0 ? null : ACU[acuIdx(e)]);
   assert.equal(at({ k: 'M.05.b.3', n: 'Pasir Pasang', s: 'm3' })[2], 120000, 'code row beats the pattern row');
   assert.equal(at({ k: 'M.X01', n: 'Pasir pasang halus', s: 'M3' })[2], 280000);
-  assert.equal(at({ k: 'M.X02', n: 'Pasir pasang', s: 'kg' }), null);
+  assert.equal(at({ k: 'M.X02', n: 'Pasir pasang', s: 'lembar' }), null);
+  assert.equal(at({ k: 'M.X03', n: 'Pasir pasang', s: 'kg' })[2], 210, 'a price per kg of its own, never the m3 price');
   assert.equal(at({ k: 'L.X', n: '  PEKERJA   harian', s: 'OH' })[2], 150000);
   assert.equal(at({ k: 'E.X', n: 'Excavator 80 HP', s: 'jam' })[2], 560000);
   assert.equal(at({ k: 'LS.MOB', n: 'Mobilisasi dan demobilisasi', s: 'ls' })[2], 25000000);

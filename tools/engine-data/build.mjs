@@ -11,10 +11,14 @@ const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 const read = (p) => readFileSync(join(root, p), 'utf8');
 const out = join(root, 'ui/legacy/engine/data');
 
-/** CSV with a header line → list of objects keyed by the header. */
+/** CSV with a header line → list of objects keyed by the header. A row with more cells than the
+ * header is refused: an unquoted comma would otherwise cut a pattern short without a word. */
 export function records(text) {
   const [head, ...rows] = parseCSV(text, ',');
-  return rows.map((r) => Object.fromEntries(head.map((h, i) => [h, r[i] ?? ''])));
+  return rows.map((r, n) => {
+    if (r.length > head.length) throw new Error(`baris ${n + 2}: ${r.length} sel, kepala ${head.length}: ${r.join(',')}`);
+    return Object.fromEntries(head.map((h, i) => [h, r[i] ?? '']));
+  });
 }
 
 const money = (s) => {

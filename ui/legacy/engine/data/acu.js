@@ -75,7 +75,7 @@ export const ACU = [
   ["Cerucuk / dolken (perkiraan)","batang",35000,"cerucuk|dolken",null,0],
   ["Bambu 4 m (perkiraan)","batang",25000,"bambu",null,0],
   ["Cerucuk / dolken (per m3) (perkiraan)","m3",2500000,"cerucuk|dolken|galam",null,0],
-  ["Semen grout non-susut (perkiraan)","kg",9000,"non.?shrink",null,0],
+  ["Semen grout non-susut (perkiraan)","kg",9000,"non.?.?shrink",null,0],
   ["Epoxy resin grout (perkiraan)","kg",90000,"epoxy",null,0],
   ["Semen Portland (perkiraan)","kg",1450,"semen|portland|\\bpc\\b",null,0],
   ["Semen Portland (per m3 lepas 1.250 kg) (perkiraan)","m3",1812500,"semen|portland|\\bpc\\b",null,0],
