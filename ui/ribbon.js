@@ -388,13 +388,15 @@ export function createChrome(shell) {
 
   function drawProps() {
     const panel = $('propsBody');
+    // The title follows the project even while a panel field is being typed in,
+    // so "Simpan sebagai" never suggests a name the user has already changed.
+    const p = engine((A) => A.project()) || null;
+    if (p) shell.trackTitle(p.proyek);
     if (panel.contains(document.activeElement) && document.activeElement.tagName === 'INPUT') {
       scheduleProps();
       return;
     }
-    const p = engine((A) => A.project()) || null;
     summary = engine((A) => A.summary()) || null;
-    if (p) shell.trackTitle(p.proyek);
     drawStatus();
     if (!state.info) { panel.innerHTML = ''; return; }
     if (state.view !== 'legacy' && shell.mods[state.view]) {

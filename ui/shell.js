@@ -369,6 +369,8 @@ async function saveAs() {
   if (!state.info) return false;
   try {
     await flushAll();
+    const project = AGN() ? AGN().project() : null;
+    if (project) trackTitle(project.proyek);
     const path = await host.pickSaveProject(cleanFileName(state.title));
     if (!path) return false;
     let info = await host.saveAs(path);

@@ -193,14 +193,14 @@ test('the real engine: rows from its picker and from addRab, the total in the st
 
     const name = page.locator('#propsBody input[data-field="proyek"]');
     await name.fill('Bendung Cipanas');
-    await name.press('Tab');
-    // The panel is not redrawn, and so the title not taken, while a field of it has focus.
-    await page.locator('#navTree .n-item[data-nid="rab"]').click();
-    await page.waitForFunction(() => window.__shell.state.title === 'Bendung Cipanas');
+    // Enter keeps the focus in the field: Save as must still suggest the new name.
+    await name.press('Enter');
+    assert.equal(await page.evaluate(() => document.activeElement.dataset.field), 'proyek');
     const saving = page.evaluate(() => window.__shell.saveAs());
     assert.equal(await answerPath(page, join(dir, 'cipanas')), 'Bendung Cipanas.ambarlissda');
     assert.equal(await saving, true);
     assert.equal((await shellState(page)).info.path, join(dir, 'cipanas.ambarlissda'));
+    await page.waitForFunction(() => window.__shell.state.title === 'Bendung Cipanas');
 
     await page.evaluate(() => window.__shell.exec({ act: 'close' }));
     await page.waitForFunction(() => document.body.classList.contains('no-project'));
