@@ -1,26 +1,12 @@
 // Estimate-engine figures over the full database, each as a ratio to a plain baseline measured
 // in the same run: the working-copy write, the stored parts, automatic prices, the list view
 // and HSPK/SSH matching.
-import { performance } from 'node:perf_hooks';
-import { loadDb } from '../tools/ahsp/load-db.mjs';
-import { workingList } from '../ui/legacy/engine/db.js';
-import { S, env, resetState, workingJSON, parts } from '../ui/legacy/engine/state.js';
 import { applyAuto, buildHM, hsdView } from '../ui/legacy/engine/prices.js';
 import { matchRows } from '../ui/legacy/engine/ssh.js';
+import { S, workingJSON, parts } from '../ui/legacy/engine/state.js';
+import { time, setupEngine } from './support/engine.mjs';
 
-const median = (xs) => xs.slice().sort((a, b) => a - b)[Math.floor(xs.length / 2)];
-const time = (fn, n = 30) => median(Array.from({ length: n }, () => { const t = performance.now(); fn(); return performance.now() - t; }));
-
-const DB = loadDb();
-const memory = new Map();
-Object.assign(env, {
-  DB, storage: { getItem: (k) => memory.get(k) ?? null, setItem: (k, v) => memory.set(k, v), removeItem: (k) => memory.delete(k) },
-  setTimer: () => 0, clearTimer: () => {}, notify: () => {},
-});
-resetState();
-S.ahsp = workingList(DB);
-S.hsd = DB.h.map(([k, n, s]) => ({ k, n, s, h: 0 }));
-S.set.loc = 'Kota Bandung';
+setupEngine();
 S.rab = S.ahsp.slice(0, 300).map((a, i) => ({ id: 'r' + i, a: a.k, v: 10 + i, b: 'b1' }));
 S.bag = [{ id: 'b1', n: 'Pekerjaan' }];
 buildHM();

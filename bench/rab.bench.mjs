@@ -1,27 +1,13 @@
 // `calc` of a 10,000-row RAB over the real analyses with automatic prices, median of repeated
 // runs, printed beside a plain baseline measured in the same run (one pass summing volume ×
 // a fixed number over the same rows).
-import { performance } from 'node:perf_hooks';
-import { loadDb } from '../tools/ahsp/load-db.mjs';
-import { workingList } from '../ui/legacy/engine/db.js';
-import { S, env, resetState } from '../ui/legacy/engine/state.js';
 import { applyAuto, buildHM } from '../ui/legacy/engine/prices.js';
 import { calc } from '../ui/legacy/engine/rab.js';
+import { S } from '../ui/legacy/engine/state.js';
+import { time, setupEngine } from './support/engine.mjs';
 
 const ROWS = 10000;
-const median = (xs) => xs.slice().sort((a, b) => a - b)[Math.floor(xs.length / 2)];
-const time = (fn, n) => median(Array.from({ length: n }, () => { const t = performance.now(); fn(); return performance.now() - t; }));
-
-const DB = loadDb();
-const memory = new Map();
-Object.assign(env, {
-  DB, storage: { getItem: (k) => memory.get(k) ?? null, setItem: (k, v) => memory.set(k, v), removeItem: (k) => memory.delete(k) },
-  setTimer: () => 0, clearTimer: () => {}, notify: () => {},
-});
-resetState();
-S.ahsp = workingList(DB);
-S.hsd = DB.h.map(([k, n, s]) => ({ k, n, s, h: 0 }));
-S.set.loc = 'Kota Bandung';
+setupEngine();
 S.set.rhs = 100;
 applyAuto(true);
 S.bag = Array.from({ length: 12 }, (_, i) => ({ id: 'b' + i, n: 'Bagian ' + i }));
